@@ -53,7 +53,7 @@ TForm_EveryDayTip::TForm_EveryDayTip(bool& autoShow, QWidget* parent, TRandomPic
 
 int TForm_EveryDayTip::ClockRandomPick(int count)
 {
-    QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return int(generator.bounded(count));
 }
 
