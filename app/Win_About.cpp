@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 
 TForm_About::TForm_About(const QPixmap& picture, const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"TForm_About"_s);
     setWindowTitle(u"关于本软件..."_s);

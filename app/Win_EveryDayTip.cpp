@@ -3,6 +3,7 @@
 #include "qxFileSystem.h"
 #include "qxTextFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -46,7 +47,15 @@ TForm_EveryDayTip::TForm_EveryDayTip(bool& autoShow, QWidget* parent, TRandomPic
 
     FTimer.setInterval(3000);
     FTimer.setSingleShot(true);
-    connect(&FTimer, &QTimer::timeout, this, [this] { show(); });
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+        // A question the program is asking comes first: shown now, the tip
+        // would cover it while it blocks the tip and every other window.
+        if (QApplication::activeModalWidget()) {
+            FTimer.start(300);
+            return;
+        }
+        show();
+    });
     FTimer.start();
     CenterOnScreen();
 }

@@ -9,6 +9,7 @@
 #include "KvTestSupport.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -121,6 +122,20 @@ void TestStartWindows::tipShowsItselfFromTheTimerAndWritesTheFlag()
     tip->ShowTimer().start();
     QTRY_VERIFY(tip->isVisible());
     QVERIFY(!tip->ShowTimer().isActive());
+
+    tip->hide();
+
+    // While the program asks something, the tip waits for the answer.
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    QVERIFY(QApplication::activeModalWidget());
+    tip->ShowTimer().start(10);
+    QTest::qWait(50);
+    QVERIFY(!tip->isVisible());
+    QVERIFY(tip->ShowTimer().isActive());
+    question.close();
+    QTRY_VERIFY(tip->isVisible());
 
     tip->findChild<QCheckBox*>()->setChecked(false);
     QTest::mouseClick(tip->findChild<QPushButton*>(u"Button_Close"_s), Qt::LeftButton);

@@ -19,6 +19,13 @@ TForm_CustomBasicDialog::TForm_CustomBasicDialog(QWidget* parent)
     qxHeadPanel1->SetPicture(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
 }
 
+int TForm_CustomBasicDialog::exec()
+{
+    if (!isVisible())
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    return QDialog::exec();
+}
+
 void TForm_CustomBasicDialog::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
 QPushButton* TForm_CustomBasicDialog::AddButton(const QString& text, const QRect& geometry, bool isDefault)

@@ -29,6 +29,11 @@ public:
     // The application's main window (the first main window, else the active window).
     static QWidget* MainWindow();
 
+    // Run modally, the dialog stays above the item windows and the tip,
+    // which stay on top of the program: under them it would block every
+    // window while nobody can see it.
+    int exec() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -54,6 +54,9 @@ QWidget* dialogParent() { return QApplication::activeWindow(); }
 std::unique_ptr<QMessageBox> TqxQtPrompter::BuildMessageBox(const TMessageRequest& request, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
+    // The item windows and the tip stay on top of the program; a message
+    // under them would block every window while nobody can see it.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setWindowTitle(request.Caption);
     box->setTextFormat(Qt::PlainText);
     box->setText(request.Text);
@@ -115,6 +118,7 @@ QStringList TqxQtPrompter::NameFilters(const QString& filter)
 std::unique_ptr<QFileDialog> TqxQtPrompter::BuildFileDialog(const TFileRequest& request, QWidget* parent)
 {
     auto dialog = std::make_unique<QFileDialog>(parent, request.Title);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint); // as the message box
     // Qt's own dialog: the same on every desktop, and filters match the
     // extension in any letter case (".KVP" and ".kvp").
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -171,6 +175,7 @@ std::unique_ptr<QFileDialog> TqxQtPrompter::BuildFolderDialog(const QString& tit
                                                               QWidget* parent)
 {
     auto dialog = std::make_unique<QFileDialog>(parent, title);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint); // as the message box
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

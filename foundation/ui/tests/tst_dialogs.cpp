@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +75,7 @@ class TestDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void basicDialogHead();
+    void modalDialogStaysAboveOnTopWindows();
 
     void kavelinDialogNotices();
     void kavelinDialogWithoutTarget();
@@ -106,6 +108,28 @@ void TestDialogs::basicDialogHead()
     QCOMPARE(head->DescAlign(), alNone);
     QVERIFY(!head->Picture().isNull());
     // A fixed dialog.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+}
+
+void TestDialogs::modalDialogStaysAboveOnTopWindows()
+{
+    // Shown alone, as the item windows are, a dialog keeps its own flags.
+    TForm_CustomBasicDialog shown;
+    shown.show();
+    QVERIFY(!(shown.windowFlags() & Qt::WindowStaysOnTopHint));
+    shown.close();
+
+    TForm_CustomBasicDialog dialog;
+    dialog.SetClientSize(300, 150);
+    bool onTop = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        onTop = dialog.isVisible() && dialog.isModal() && (dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        dialog.reject();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(onTop);
+    // The fixed frame and the close box are kept.
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 }
 

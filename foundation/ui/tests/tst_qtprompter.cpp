@@ -81,6 +81,7 @@ void TestQtPrompter::messageBox()
     QCOMPARE(box->windowTitle(), u"提示"_s);
     QCOMPARE(box->text(), u"工程已修改，是否保存？"_s);
     QCOMPARE(box->icon(), QMessageBox::Question);
+    QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
     QStringList shown;
     for (QAbstractButton* b : box->buttons())
         shown.append(b->text());
@@ -110,6 +111,7 @@ void TestQtPrompter::saveDialog()
     request.OverwritePrompt = true;
     const auto dialog = TqxQtPrompter::BuildFileDialog(request);
     QCOMPARE(dialog->windowTitle(), u"工程另存为"_s);
+    QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
@@ -140,6 +142,7 @@ void TestQtPrompter::folderDialog()
     QTemporaryDir dir;
     const auto dialog = TqxQtPrompter::BuildFolderDialog(u"选择安装目录"_s, dir.path());
     QCOMPARE(dialog->windowTitle(), u"选择安装目录"_s);
+    QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
     QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
     QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
