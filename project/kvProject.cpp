@@ -87,9 +87,19 @@ kvProject::kvProject()
     qxExp_Main.OnGetValue = [this](TqxExp* sender, const QString& name, TqxVariant& value) {
         FeeVariableValue(kvYssDS_Main, kvQfbDS, sender, name, value);
     };
-    kvYssDS_Main.OnAfterYssModified = [this](TkvYssDataSet*) { SetModified(); };
+    // The fees follow the budget and their own rows as a spreadsheet does:
+    // no page, report or tool ever sees amounts of an older budget.
+    kvYssDS_Main.OnAfterYssModified = [this](TkvYssDataSet*) {
+        SetModified();
+        if (!FLoading)
+            RecomputeFees();
+    };
     kvQfbDS.AfterPost = [this](TqxDataSet*) { SetModified(); };
     kvQfbDS.AfterDelete = [this](TqxDataSet*) { SetModified(); };
+    kvQfbDS.OnFeesChanged = [this] {
+        if (!FLoading)
+            RecomputeFees();
+    };
 
     KVFile_Main.OnAfterSave = [this](TKVFile*) {
         ClearModified();
@@ -209,6 +219,9 @@ bool kvProject::ReadDocument()
         FeeLayout = *layout;
     if (const std::optional<bool> on = ReadBoolean(KVFile_Main.ReadValue(pInputPanel)))
         InputPanel = *on;
+    // The amounts a file holds may come from an older budget or an older
+    // rule; reading computes them afresh, which is no change of the user's.
+    RecomputeFees();
     if (OnAfterRead)
         OnAfterRead();
     return true;
@@ -285,8 +298,29 @@ void kvProject::SetView(const QString& text) { kvYssDS_Main.SetGroupField(text =
 
 void kvProject::ComputeFees()
 {
+    struct Told {
+        kvProject& doc;
+        ~Told() { doc.FeesComputed(); }
+    } told{*this};
     kvQfbDS.ComputeFees();
     SetModified();
+}
+
+void kvProject::RecomputeFees()
+{
+    try {
+        kvQfbDS.ComputeFees();
+    } catch (const Exception&) {
+        // Kept in the fee table's ComputeError: the fee page shows it and the
+        // reports refuse the fee table until it is mended.
+    }
+    FeesComputed();
+}
+
+void kvProject::FeesComputed()
+{
+    if (OnFeesComputed)
+        OnFeesComputed();
 }
 
 bool kvProject::RunFeeComputation()
@@ -306,11 +340,13 @@ bool kvProject::LoadFeeTemplate(const QString& fileName)
     try {
         kvQfbDS.LoadTemplate(fileName);
         SetModified();
+        FeesComputed();
         return true;
     } catch (const Exception& e) {
         // A template that loaded but did not compute has still replaced the table.
         if (kvQfbDS.SaveToBytes() != before)
             SetModified();
+        FeesComputed();
         ShowMessage(e.Message, u"载入取费模板"_s, TMsgIcon::Error);
         return false;
     }

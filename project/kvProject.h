@@ -92,8 +92,10 @@ public:
     void SetView(const QString& text);
 
     // ---- the fee table
-    // The computation as the user starts it; raises EKavelinErr naming the
-    // row and the reason when a formula is rejected.
+    // The fees are computed whenever the budget or the fee rows change and
+    // when a document is read; kvQfbDS.ComputeError() says when they could
+    // not be. The computation as the user starts it ("计算取费") raises
+    // EKavelinErr naming the row and the reason when a formula is rejected.
     void ComputeFees();
     // The same, the failure told to the user; false when it stopped.
     bool RunFeeComputation();
@@ -123,6 +125,8 @@ public:
     std::function<void()> OnAfterRead;
     // Before a document is written: the window puts back what its controls hold.
     std::function<void()> OnBeforeWrite;
+    // After every fee computation, whether it succeeded or not.
+    std::function<void()> OnFeesComputed;
 
 private:
     void Notify(int code)
@@ -131,6 +135,10 @@ private:
             OnNotify(code);
     }
     bool WriteFile(const std::function<void()>& write);
+    // The computation that follows a change or a read; a failure stays in
+    // the fee table's state and is shown there, not in a message.
+    void RecomputeFees();
+    void FeesComputed();
 
     bool FModified = false;
     bool FLoading = true;

@@ -1,11 +1,21 @@
 #pragma once
 // The fee table of a project: charges on top of the budget, each with a
 // formula over the budget's direct cost ("[工程直接费]") and the amounts of
-// earlier rows ("[1]"), numbered densely from 1.
+// other rows ("[1]"), numbered densely from 1.
+//
+// The table behaves as a spreadsheet column does: a formula may name any
+// row, the computation takes the rows in the order their formulas need them,
+// and inserting or deleting a row rewrites the references so that every
+// formula keeps its meaning. A computation that cannot finish says why and
+// leaves the rows it could not compute empty, never with an old amount.
 
 #include "qxDataSet.h"
 
+#include <QStringList>
+#include <functional>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 class TkvYssDataSet;
 class TqxExp;
@@ -24,19 +34,33 @@ public:
     void ShiftNo(int delta);
     void InsertRowNo(int no);
     void AppendRow();
+    // Inserts a row before the current one; the rows from there on move down
+    // by one and every reference to them follows.
     void InsertRow();
+    // Deletes the current row; the rows after it move up and every reference
+    // to them follows. A reference to the deleted row becomes DeletedReference
+    // and fails the next computation.
     void DeleteRow();
+    // The stored amount of a row (empty counts 0); 0 when no row has that number.
     double AmountOfRow(int no) const;
-    // Evaluates every formula once, from row 1 down. Throws EKavelinErr
-    // naming the row when a formula is rejected or its result is not a
-    // number; the rows above keep their new amounts.
+    // Evaluates every formula, each after the rows it refers to, and rounds
+    // each amount to the fen before another row uses it. Throws EKavelinErr
+    // naming the row(s) when a formula is rejected, refers to itself, to a
+    // circle of rows, to a missing row or to an unknown name, or gives no
+    // number; the rows it could not compute are then left empty and
+    // ComputeError() holds the message until a computation succeeds.
+    // The user's current row stays where it is.
     void Compute();
+    // The message of the last computation that failed; empty when the
+    // amounts are those of the last successful computation.
+    const QString& ComputeError() const { return FError; }
+    bool Computing() const { return FComputing; }
 
     // The fee page's commands, without the window.
     void InsertCommand(); // on the first row it appends
     // Refused on row 1 (false): the caller tells the user "第一行不能够被删除！".
     bool DeleteCommand();
-    // The computation as the user starts it: row references resolve only while it runs.
+    // The computation as the user starts it (the evaluator's Tag is 1 while it runs).
     void ComputeFees();
 
     // Fee templates: the fee table alone as a packet file.
@@ -45,15 +69,59 @@ public:
     void LoadTemplate(const QString& fileName);
     void SaveTemplate(const QString& fileName);
 
+    // Called once at the end of every change of rows made by the user (a
+    // post or delete, a whole insert or delete command), never for the
+    // computation's own amounts: the owner recomputes there.
+    std::function<void()> OnFeesChanged;
+
+    // What a reference to a deleted row becomes: "[已删除的第3行]".
+    static QString DeletedReference(int no);
+    // The formula with every row reference "[n]" (outside quoted text)
+    // renumbered by map, which gives the new number, or 0 for a reference
+    // to a row that is gone.
+    static QString RenumberReferences(const QString& formula, const std::function<int(int)>& map);
+
+    // The variable callback's side of a computation: the value of "[n]".
+    // A row not yet computed is noted as needed (and counts 0 for now).
+    void RowValue(int no, TqxVariant& value);
+    // The budget's direct cost, taken once per computation.
+    double DirectCost(const TkvYssDataSet& budget);
+    // A name that is neither the direct cost nor a row: the computation fails.
+    void UnknownName(const QString& name);
+
+protected:
+    void DoAfterPost() override;
+    void DoAfterDelete() override;
+
 private:
-    // While Compute runs: the amount of every row number (the first row of a
-    // number, as a search finds it), kept current as the pass writes them.
-    std::unordered_map<int, double> FAmounts;
+    void FeesChanged();
+    // Rewrites every formula through map; runs inside a bulk change.
+    void RenumberAllReferences(const std::function<int(int)>& map);
+    class Bulk;
+
+    struct TRow {
+        TqxBookmark Bookmark;
+        int No = 0;
+        QString Formula; // trimmed
+        std::optional<double> Amount;
+        enum : quint8 { Pending, Running, Done } State = Pending;
+        int Parent = -1; // the row whose formula asked for this one
+    };
+    // While Compute runs.
+    std::vector<TRow> FRows;
+    std::unordered_map<int, int> FRowOfNo; // the first row of each number
+    std::vector<int> FNeeded;
+    QList<int> FMissing;
+    QStringList FUnknown;
+    std::optional<double> FDirectCost;
     bool FComputing = false;
+    int FBulk = 0;
+    QString FError;
 };
 
 // The evaluator's variable callback of a project: "工程直接费" is the budget's
-// total; while the fee computation runs (Tag 1), a row number is that row's
-// amount; anything else stays null.
-void FeeVariableValue(const TkvYssDataSet& budget, const TkvQfbDataSet& fees, TqxExp* sender, const QString& name,
+// total; while the fee computation runs, a row number is that row's amount,
+// at any depth of the formula; anything else stays null (and fails the
+// computation).
+void FeeVariableValue(const TkvYssDataSet& budget, TkvQfbDataSet& fees, TqxExp* sender, const QString& name,
                       TqxVariant& value);

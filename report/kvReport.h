@@ -7,6 +7,7 @@
 
 #include "kvReportData.h"
 #include "kvReportTemplate.h"
+#include "qxErrors.h"
 
 #include <QFont>
 #include <QImage>
@@ -17,6 +18,14 @@
 
 class QPainter;
 class QPagedPaintDevice;
+
+// The data cannot be printed as it stands: a fee table whose computation
+// stopped, an amount beyond what capital numerals can state. The user is told
+// why, and nothing is printed.
+class EReportRefused : public EKavelinErr {
+public:
+    using EKavelinErr::EKavelinErr;
+};
 
 class TkvPreparedReport {
 public:
@@ -44,7 +53,8 @@ public:
     };
 
     // Lays the template out with the data. Throws EKavelinErr when the
-    // template names a data set that does not exist.
+    // template names a data set that does not exist, EReportRefused when
+    // the data cannot be printed.
     static TkvPreparedReport Prepare(const TkvReportTemplate& t, const TkvReportData& data);
 
     bool IsEmpty() const { return FPages.isEmpty(); }

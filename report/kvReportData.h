@@ -36,6 +36,10 @@ inline const QString Remarks = QStringLiteral("备注");
 struct TkvReportData {
     TkvReportRows Budget;                          // kvYssDS_Main: the rows the budget report prints
     TkvReportRows Fees;                            // kvQfbDS
+    // Why the fee rows are not the computed fees of this budget (the
+    // computation stopped); empty when they are. A template that prints the
+    // fee rows is then refused rather than printing a wrong figure.
+    QString FeeError;
     QList<std::pair<QString, QString>> Information; // the project-information entries, in order
     QString Remarks;                               // the remarks text, lines joined by line breaks
     // Company values: the [Variant] value of a name, or a null variant when

@@ -75,8 +75,14 @@ QString formatted(const QVariant& v, const QString& format)
         return FormatFixed(d, 2);
     if (format == u"qty"_s)
         return MoneyToStr(d);
-    if (format == u"rmb"_s)
-        return RmbCapital(d);
+    if (format == u"rmb"_s) {
+        const QString capital = RmbCapital(d);
+        // An empty line where the total in words belongs reads as a blank
+        // cheque; such an amount is a mistake to be told.
+        if (capital.isEmpty())
+            throw EReportRefused(u"金额 %1 太大，不能写成人民币大写，请检查预算和取费。"_s.arg(FloatToStr(d)));
+        return capital;
+    }
     if (format == u"cn"_s)
         return chineseNumber(d);
     return v.toString();
@@ -385,6 +391,8 @@ const TkvReportRows* Layout::Rows(const QString& name, const QHash<QString, int>
         return &D.Budget;
     }
     if (name == ReportData::Fees) {
+        if (!D.FeeError.isEmpty())
+            throw EReportRefused(u"取费表没有计算完成，不能打印：\n"_s + D.FeeError);
         index = &FFeeIndex;
         return &D.Fees;
     }

@@ -100,7 +100,10 @@ TkvReportData Data(kvProject& project)
     QStringList remarks = project.Remarks;
     while (!remarks.isEmpty() && remarks.last().isEmpty())
         remarks.removeLast();
-    return Data(project.kvYssDS_Main, project.kvQfbDS, project.ProjectInfo.Lines(), remarks.join(u'\n'));
+    TkvReportData data =
+        Data(project.kvYssDS_Main, project.kvQfbDS, project.ProjectInfo.Lines(), remarks.join(u'\n'));
+    data.FeeError = project.kvQfbDS.ComputeError();
+    return data;
 }
 
 void UseConfiguration(TkvReportData& data, const TAppGlobalInfo& config)

@@ -1,9 +1,11 @@
-// The fee table: row operations, the single-pass computation and templates.
+// The fee table: row operations that keep every formula's meaning, the
+// computation in the order the formulas need, its refusals, and templates.
 
 #include "BudgetFixture.h"
 #include "kvQfbDataSet.h"
 #include "qxErrors.h"
 #include "qxExpression.h"
+#include "qxNumbers.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,16 +19,22 @@ private Q_SLOTS:
     void standardFees();
     void references_data();
     void references();
-    void failuresStopAtTheirRow_data();
-    void failuresStopAtTheirRow();
+    void failuresLeaveNoStaleAmount_data();
+    void failuresLeaveNoStaleAmount();
     void rowCommands_data();
     void rowCommands();
+    void rowCommandsKeepReferences_data();
+    void rowCommandsKeepReferences();
+    void fenRoundingAddsUp();
+    void changesAreAnnouncedOnce();
     void noEvaluator();
     void templateRoundTrip();
 
 private:
     void setRows(const QStringList& formulas, const QList<double>& amounts = {});
     QList<double> amounts();
+    QStringList amountTexts(); // empty for an amount left empty
+    QStringList formulas();
     QStringList numbers();
 
     std::unique_ptr<TkvYssDataSet> FBudget;
@@ -68,6 +76,22 @@ QList<double> TestFees::amounts()
     return out;
 }
 
+QStringList TestFees::amountTexts()
+{
+    QStringList out;
+    for (FFees->First(); !FFees->Eof(); FFees->Next())
+        out << FFees->FieldByName(u"金额"_s)->AsString();
+    return out;
+}
+
+QStringList TestFees::formulas()
+{
+    QStringList out;
+    for (FFees->First(); !FFees->Eof(); FFees->Next())
+        out << FFees->FieldByName(u"计算公式"_s)->AsString();
+    return out;
+}
+
 QStringList TestFees::numbers()
 {
     QStringList out;
@@ -81,9 +105,10 @@ void TestFees::standardFees()
     setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s});
     FFees->Last();
     FFees->ComputeFees();
-    QCOMPARE(FFees->RecNo(), 1);
+    QCOMPARE(FFees->RecNo(), 4); // the user's row stays where it was
     QCOMPARE(FExp.Tag, 0);
-    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.114, 5082.726, 203309.04}));
+    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.11, 5082.73, 203309.04}));
+    QCOMPARE(FFees->ComputeError(), QString());
 }
 
 void TestFees::references_data()
@@ -91,14 +116,19 @@ void TestFees::references_data()
     QTest::addColumn<QStringList>("formulas");
     QTest::addColumn<QList<double>>("before");
     QTest::addColumn<QList<double>>("after");
-    QTest::newRow("a row beyond the table") << QStringList{u"1"_s, u"2"_s, u"3"_s, u"[5]"_s} << QList<double>{}
-                                            << QList<double>{1, 2, 3, 0};
-    QTest::newRow("upwards sees the old amount")
-        << QStringList{u"[2]"_s, u"7"_s} << QList<double>{0, 5} << QList<double>{5, 7};
+    QTest::newRow("a later row is computed first")
+        << QStringList{u"[2]"_s, u"7"_s} << QList<double>{0, 5} << QList<double>{7, 7};
+    QTest::newRow("a chain downwards settles in one computation")
+        << QStringList{u"[2]*2"_s, u"[3]+1"_s, u"[4]+1"_s, u"5"_s} << QList<double>{} << QList<double>{14, 7, 6, 5};
     QTest::newRow("blank formula keeps its amount")
         << QStringList{u" "_s, u"[1]*2"_s} << QList<double>{4.5, 0} << QList<double>{4.5, 9};
+    QTest::newRow("an empty hand amount counts 0") << QStringList{u""_s, u"[1]+1"_s} << QList<double>{}
+                                                   << QList<double>{0, 1};
     QTest::newRow("direct cost inside a function")
         << QStringList{u"IIF([工程直接费]>1,1,2)"_s} << QList<double>{} << QList<double>{1};
+    QTest::newRow("rows inside a function: a tiered rate")
+        << QStringList{u"[工程直接费]"_s, u"IIF([1]>100000,[1]*0.05,[1]*0.03)"_s} << QList<double>{}
+        << QList<double>{169424.2, 8471.21};
     QTest::newRow("booleans and texts convert") << QStringList{u"1=1"_s, u"\"12.5\""_s} << QList<double>{}
                                                 << QList<double>{-1, 12.5};
 }
@@ -112,31 +142,74 @@ void TestFees::references()
     QTEST(amounts(), "after");
 }
 
-void TestFees::failuresStopAtTheirRow_data()
+void TestFees::failuresLeaveNoStaleAmount_data()
 {
-    QTest::addColumn<QString>("formula");
+    // Four rows: 1 is the direct cost, 2 and 3 the formulas of the case, 4
+    // adds them up; before the computation every amount is 11. The
+    // computation stops at the first failure: what it did not reach is empty.
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("third");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown variable") << u"[未知]*2"_s << u"取费表第 2 行的计算结果不能转换为数值"_s;
-    QTest::newRow("row inside a function") << u"IIF(1>0,[1],0)"_s << u"取费表第 2 行的计算结果不能转换为数值"_s;
-    QTest::newRow("rejected formula") << u"[1]*"_s << u"取费表第 2 行的计算公式“[1]*”有错："_s;
-    QTest::newRow("text that is no number") << u"\"abc\""_s << u"取费表第 2 行的计算结果不能转换为数值"_s;
+    QTest::addColumn<QStringList>("after");
+    const QString direct = u"169424.2"_s;
+    QTest::newRow("unknown name") << u"[未知]*2"_s << u"1"_s
+                                  << u"取费表第 2 行的计算公式“[未知]*2”引用了未知的名称“[未知]”"_s
+                                  << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("rejected formula") << u"[1]*"_s << u"1"_s << u"取费表第 2 行的计算公式“[1]*”有错："_s
+                                      << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("text that is no number") << u"\"abc\""_s << u"1"_s
+                                            << u"取费表第 2 行的计算结果不能转换为数值"_s
+                                            << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("division by zero") << u"[1]/0"_s << u"1"_s << u"取费表第 2 行的计算公式“[1]/0”"_s
+                                      << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("itself") << u"[2]+1"_s << u"1"_s
+                            << u"取费表第 2 行的计算公式“[2]+1”引用了它自己（[2]），无法计算。"_s
+                            << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("a circle") << u"[3]+1"_s << u"[2]*2"_s
+                              << u"取费表第 2、3 行的计算公式互相引用（[2]→[3]→[2]），无法计算。"_s
+                              << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("a circle inside a function") << u"IIF([3]>0,1,2)"_s << u"[4]"_s
+                                                << u"取费表第 2、3、4 行的计算公式互相引用（[2]→[3]→[4]→[2]），无法计算。"_s
+                                                << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("a missing row") << u"[5]+[1]"_s << u"1"_s
+                                   << u"取费表第 2 行的计算公式“[5]+[1]”引用了不存在的第 5 行（[5]）。"_s
+                                   << QStringList{direct, QString(), QString(), QString()};
+    QTest::newRow("a deleted row") << u"[已删除的第3行]*2"_s << u"1"_s
+                                   << u"取费表第 2 行的计算公式“[已删除的第3行]*2”引用的第 3 行已被删除，请改正公式。"_s
+                                   << QStringList{direct, QString(), QString(), QString()};
 }
 
-void TestFees::failuresStopAtTheirRow()
+void TestFees::failuresLeaveNoStaleAmount()
 {
-    QFETCH(QString, formula);
+    QFETCH(QString, second);
+    QFETCH(QString, third);
     QFETCH(QString, message);
-    setRows({u"[工程直接费]"_s, formula, u"[1]"_s}, {0, 11, 22});
+    setRows({u"[工程直接费]"_s, second, third, u"[1]+[2]+[3]"_s}, {11, 11, 11, 11});
     try {
         FFees->ComputeFees();
         QFAIL("the computation must stop");
     } catch (const EKavelinErr& e) {
         QVERIFY2(e.Message.startsWith(message), qPrintable(e.Message));
+        QCOMPARE(FFees->ComputeError(), e.Message);
     }
-    // The row above kept its new amount; the failing row and those below did not change.
-    QCOMPARE(amounts(), (QList<double>{169424.2, 11, 22}));
+    // Rows computed keep their new amounts; the others are empty, never the
+    // amount of an older budget.
+    QTEST(amountTexts(), "after");
     QVERIFY(!FFees->ControlsDisabled());
     QCOMPARE(FExp.Tag, 0);
+
+    // Mended, the next computation clears the state.
+    QVERIFY(FFees->Locate(u"序号"_s, 2));
+    FFees->Edit();
+    FFees->FieldByName(u"计算公式"_s)->SetAsString(u"2"_s);
+    FFees->Post();
+    QVERIFY(FFees->Locate(u"序号"_s, 3));
+    FFees->Edit();
+    FFees->FieldByName(u"计算公式"_s)->SetAsString(u"3"_s);
+    FFees->Post();
+    FFees->ComputeFees();
+    QCOMPARE(FFees->ComputeError(), QString());
+    QCOMPARE(amounts(), (QList<double>{169424.2, 2, 3, 169429.2}));
 }
 
 void TestFees::rowCommands_data()
@@ -170,6 +243,82 @@ void TestFees::rowCommands()
     QTEST(numbers(), "after");
 }
 
+void TestFees::rowCommandsKeepReferences_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    const QStringList standard{u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s};
+    QTest::newRow("insert before row 3")
+        << 3 << u"insert"_s << standard
+        << QStringList{u"[工程直接费]"_s, u"[1]*0.17"_s, QString(), u"[1]*.03"_s, u"[1]+[2]+[4]"_s};
+    QTest::newRow("insert before row 2")
+        << 2 << u"insert"_s << standard
+        << QStringList{u"[工程直接费]"_s, QString(), u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[3]+[4]"_s};
+    QTest::newRow("insert on the first row appends: nothing moves")
+        << 1 << u"insert"_s << standard << (QStringList(standard) << QString());
+    QTest::newRow("delete row 3: the reference to it is marked, the later ones follow")
+        << 3 << u"delete"_s << QStringList{u"1"_s, u"[1]*2"_s, u"[1]*3"_s, u"[1]+[2]+[3]"_s, u"[4]/2"_s}
+        << QStringList{u"1"_s, u"[1]*2"_s, u"[1]+[2]+[已删除的第3行]"_s, u"[3]/2"_s};
+    QTest::newRow("quoted text and function arguments")
+        << 2 << u"insert"_s
+        << QStringList{u"1"_s, u"2"_s, u"IIF(\"[2]\"=\"x\",[2],[ 2 ]+[02])"_s}
+        << QStringList{u"1"_s, QString(), u"2"_s, u"IIF(\"[2]\"=\"x\",[3],[ 2 ]+[3])"_s};
+}
+
+void TestFees::rowCommandsKeepReferences()
+{
+    QFETCH(int, row);
+    QFETCH(QString, command);
+    QFETCH(QStringList, before);
+    setRows(before);
+    QVERIFY(FFees->Locate(u"序号"_s, row));
+    if (command == u"insert"_s)
+        FFees->InsertCommand();
+    else
+        QVERIFY(FFees->DeleteCommand());
+    QTEST(formulas(), "after");
+}
+
+// Each amount is rounded to the fen before later rows add it, so the column
+// printed with two decimals adds up to the total printed under it.
+void TestFees::fenRoundingAddsUp()
+{
+    FBudget = std::make_unique<TkvYssDataSet>();
+    AddItem(*FBudget, {u"整体"_s, u"装修工程"_s, u"全部工程"_s, 37156.855, 1});
+    FBudget->SetGroupField(u"施工地点"_s);
+    setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s});
+    FFees->ComputeFees();
+    const QList<double> a = amounts();
+    QCOMPARE(a, (QList<double>{37156.86, 6316.67, 1114.71, 44588.24}));
+    QCOMPARE(RoundDecimal(a[0] + a[1] + a[2], 2), a[3]);
+    // Halves go away from zero.
+    setRows({u"-0.125"_s, u"0.125"_s, u"[1]+[2]"_s});
+    FFees->ComputeFees();
+    QCOMPARE(amounts(), (QList<double>{-0.13, 0.13, 0}));
+}
+
+// The owner recomputes once per change the user makes, never for the
+// computation's own amounts, which also leave the user's row alone.
+void TestFees::changesAreAnnouncedOnce()
+{
+    int changes = 0;
+    FFees->OnFeesChanged = [&] { ++changes; };
+    setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[3]"_s});
+    changes = 0;
+    QVERIFY(FFees->Locate(u"序号"_s, 3));
+    FFees->InsertCommand();
+    QCOMPARE(changes, 1);
+    QVERIFY(FFees->Locate(u"序号"_s, 2));
+    QVERIFY(FFees->DeleteCommand());
+    QCOMPARE(changes, 2);
+    QVERIFY(FFees->Locate(u"序号"_s, 2));
+    FFees->ComputeFees();
+    QCOMPARE(changes, 2);
+    QCOMPARE(FFees->CurrentNo(), 2);
+}
+
 void TestFees::noEvaluator()
 {
     setRows({u"1"_s});
@@ -192,7 +341,7 @@ void TestFees::templateRoundTrip()
     setRows({u"9"_s, u"8"_s});
     FFees->LoadTemplate(name); // replaces the whole table and computes
     QCOMPARE(numbers(), (QStringList{u"1:第1项"_s, u"2:第2项"_s, u"3:第3项"_s, u"4:第4项"_s}));
-    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.114, 5082.726, 203309.04}));
+    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.11, 5082.73, 203309.04}));
     FFees->First();
     QCOMPARE(FFees->FieldByName(u"计算公式"_s)->AsString(), u"[工程直接费]"_s);
 
@@ -211,7 +360,7 @@ void TestFees::templateRoundTrip()
     }
     QCOMPARE(FFees->FieldDefs(), TkvQfbDataSet::FeeFieldDefs());
     QCOMPARE(FFees->IndexFieldNames(), u"序号"_s);
-    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.114, 5082.726, 203309.04}));
+    QCOMPARE(amounts(), (QList<double>{169424.2, 28802.11, 5082.73, 203309.04}));
 }
 
 QTEST_GUILESS_MAIN(TestFees)

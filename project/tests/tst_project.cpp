@@ -5,6 +5,8 @@
 #include "GbkText.h"
 #include "KvTestSupport.h"
 #include "kvProject.h"
+#include "kvReportProject.h"
+#include "qxNumbers.h"
 #include "qxErrors.h"
 #include "qxNotices.h"
 #include "qxScriptedPrompter.h"
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void gridLayout();
     void gridLayoutFormat();
     void modifiedNotices();
+    void feesFollowTheBudget();
     void feeComputation();
 
 private:
@@ -443,6 +446,61 @@ void TestProject::modifiedNotices()
     QCOMPARE(notices, (QList<int>{cnNotModified, cnCaptionChanged}));
 }
 
+// The fees follow the budget and their own rows as a spreadsheet does; the
+// computation that only follows from opening changes nothing the user made.
+void TestProject::feesFollowTheBudget()
+{
+    TqxScriptedPrompter prompter;
+    // A file whose amounts are of an older budget.
+    const QString stale = variant([](TKVFile& file) {
+        TkvQfbDataSet fees;
+        fees.LoadFromBytes(*file.SectionData(u"取费表"_s));
+        for (fees.First(); !fees.Eof(); fees.Next()) {
+            fees.Edit();
+            fees.FieldByName(u"金额"_s)->SetAsFloat(1);
+            fees.Post();
+        }
+        fees.MergeChangeLog();
+        file.SaveSection(u"取费表"_s, fees.SaveToBytes());
+    });
+    kvProject doc;
+    QList<int> notices;
+    doc.OnNotify = [&](int code) { notices << code; };
+    int computed = 0;
+    doc.OnFeesComputed = [&] { ++computed; };
+    QVERIFY(doc.OpenFile(stale));
+    TkvQfbDataSet& fees = doc.kvQfbDS;
+    QCOMPARE(fees.AmountOfRow(1), 169424.2);
+    QCOMPARE(fees.AmountOfRow(4), 203309.04);
+    QCOMPARE(computed, 1);
+    QVERIFY(!doc.Modified());
+    QVERIFY(!notices.contains(cnModified));
+
+    // A quantity edit shows in the fees at once.
+    TkvYssDataSet& budget = doc.kvYssDS_Main;
+    QVERIFY(budget.LocateHeader(1));
+    budget.Next();
+    const double before = budget.FieldByName(u"金额"_s)->AsFloat();
+    budget.Edit();
+    budget.FieldByName(u"数量"_s)->SetAsFloat(budget.FieldByName(u"数量"_s)->AsFloat() + 1);
+    budget.Post();
+    const double total = budget.TotalAmount();
+    QCOMPARE(RoundDecimal(total - 169424.2, 2), RoundDecimal(budget.FieldByName(u"金额"_s)->AsFloat() - before, 2));
+    QCOMPARE(fees.AmountOfRow(1), RoundDecimal(total, 2));
+    QVERIFY(doc.Modified());
+    QCOMPARE(fees.ComputeError(), QString());
+
+    // So does a fee row the user changes; the user's row stays current.
+    QVERIFY(fees.Locate(u"序号"_s, 3));
+    fees.Edit();
+    fees.FieldByName(u"计算公式"_s)->SetAsString(u"[1]*0.1"_s);
+    fees.Post();
+    QCOMPARE(fees.CurrentNo(), 3);
+    QCOMPARE(fees.AmountOfRow(3), RoundDecimal(fees.AmountOfRow(1) * 0.1, 2));
+    QCOMPARE(fees.AmountOfRow(4), RoundDecimal(fees.AmountOfRow(1) + fees.AmountOfRow(2) + fees.AmountOfRow(3), 2));
+    QVERIFY(prompter.Records.empty()); // computing as one types asks nothing
+}
+
 void TestProject::feeComputation()
 {
     TqxScriptedPrompter prompter;
@@ -453,12 +511,21 @@ void TestProject::feeComputation()
     fees.Edit();
     fees.FieldByName(u"计算公式"_s)->SetAsString(u"[1]*(2"_s);
     fees.Post();
-    const double third = fees.AmountOfRow(3);
+    // The edit itself computes: no question, the state says why, and no
+    // row shows an amount of the formula that was replaced.
+    QVERIFY(prompter.Records.empty());
+    QVERIFY2(fees.ComputeError().contains(u"第 3 行"_s), qPrintable(fees.ComputeError()));
+    QVERIFY(fees.Locate(u"序号"_s, 3));
+    QVERIFY(fees.FieldByName(u"金额"_s)->IsNull());
+    QVERIFY(fees.Locate(u"序号"_s, 4));
+    QVERIFY(fees.FieldByName(u"金额"_s)->IsNull());
+    QCOMPARE(ProjectReport::Data(doc).FeeError, fees.ComputeError());
+
+    // "计算取费" says it in a message.
     QVERIFY(!doc.RunFeeComputation());
     QCOMPARE(prompter.MessageTexts().size(), 1);
     const QString text = prompter.MessageTexts().first();
     QVERIFY2(text.contains(u"第 3 行"_s) && text.contains(u"[1]*(2"_s), qPrintable(text));
-    QCOMPARE(fees.AmountOfRow(3), third); // not the previous row's value
     QCOMPARE(doc.qxExp_Main.Tag, 0);
     QVERIFY(doc.Modified());
 
@@ -469,12 +536,13 @@ void TestProject::feeComputation()
     fees.Edit();
     fees.FieldByName(u"计算公式"_s)->SetAsString(u"[工程直接费]*2"_s);
     fees.Post();
+    QCOMPARE(fees.ComputeError(), QString());
     QVERIFY(doc.SaveFeeTemplate(kvd));
     kvProject other;
     QVERIFY(other.OpenFile(sample()));
     QVERIFY(other.LoadFeeTemplate(kvd));
     QCOMPARE(other.kvQfbDS.RecordCount(), 1);
-    QCOMPARE(other.kvQfbDS.AmountOfRow(1), other.kvYssDS_Main.TotalAmount() * 2);
+    QCOMPARE(other.kvQfbDS.AmountOfRow(1), RoundDecimal(other.kvYssDS_Main.TotalAmount() * 2, 2));
     QVERIFY(other.Modified());
 }
 

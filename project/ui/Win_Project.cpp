@@ -140,6 +140,7 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
     BudgetPage->AttachDragInfo(*FInfo.DragInfo);
     FeePage = new TProjectFeePage(FDoc, FInfo);
     FeePage->setObjectName(u"Page_Qfb"_s);
+    FDoc.OnFeesComputed = [this] { FeePage->UpdateComputeState(); };
     FReportSource = std::make_unique<TProjectReportSource>(FDoc);
     FPrintChooser = std::make_unique<TkvQtPrintChooser>();
     PreviewPage = new TProjectPreview(FInfo, Prompter(), *FPrintChooser, *FReportSource);
@@ -174,6 +175,7 @@ TForm_Project::~TForm_Project()
     FDoc.OnNotify = nullptr;
     FDoc.OnAfterRead = nullptr;
     FDoc.OnBeforeWrite = nullptr;
+    FDoc.OnFeesComputed = nullptr;
     if (!FDoc.IsNew())
         Notify(cnDestroying);
     // The pages and grids go before the document they show, and hear nothing of the window after.

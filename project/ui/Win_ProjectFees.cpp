@@ -8,6 +8,7 @@
 #include "qxFileSystem.h"
 #include "qxPrompter.h"
 
+#include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -47,11 +48,30 @@ TProjectFeePage::TProjectFeePage(kvProject& document, const TAppGlobalInfo& info
     qxDBGrid_Qfb->AddColumn(u"金额"_s, {}, 110);
     qxDBGrid_Qfb->AddColumn(u"说明"_s, {}, 230);
 
+    // The rows left empty by a computation that stopped say nothing by
+    // themselves; this line says which row and why, until it is mended.
+    Label_FeeError = new QLabel(this);
+    Label_FeeError->setObjectName(u"Label_FeeError"_s);
+    Label_FeeError->setWordWrap(true);
+    Label_FeeError->setTextFormat(Qt::PlainText);
+    Label_FeeError->setContentsMargins(8, 4, 8, 4);
+    Label_FeeError->setStyleSheet(u"QLabel { color: #a40000; background: #fdecea; }"_s);
+    Label_FeeError->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar_Qfb);
+    layout->addWidget(Label_FeeError);
     layout->addWidget(qxDBGrid_Qfb, 1);
+    UpdateComputeState();
+}
+
+void TProjectFeePage::UpdateComputeState()
+{
+    const QString error = FDoc.kvQfbDS.ComputeError();
+    Label_FeeError->setText(error.isEmpty() ? QString() : u"取费没有算完："_s + error);
+    Label_FeeError->setVisible(!error.isEmpty());
 }
 
 TProjectFeePage::~TProjectFeePage() { FDoc.kvQfbDS.FieldByName(u"序号"_s)->OnGetText = nullptr; }

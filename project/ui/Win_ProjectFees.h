@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QToolBar;
 class TAppGlobalInfo;
 class TqxDataSource;
@@ -26,8 +27,11 @@ public:
     void Compute();
     void LoadFromTemplate();
     void SaveToTemplate();
+    // Shows why the fees could not be computed, or nothing when they were.
+    void UpdateComputeState();
 
     TqxDBGrid* qxDBGrid_Qfb;
+    QLabel* Label_FeeError;
     TqxDataSource* DataSource_Qfb;
     QToolBar* ToolBar_Qfb;
 

@@ -161,11 +161,17 @@ void TProjectPreview::ShowReport(TkvReportPage page)
         TkvReportData data = FSource.ReportData(page);
         ProjectReport::UseConfiguration(data, FConfig);
         FPrepared = TkvPreparedReport::Prepare(t, data);
+    } catch (const EReportRefused& e) {
+        // In place of the report, so nothing older stays on show to be printed.
+        ShowMessageInstead(e.Message);
+        return;
     } catch (const EFileError& e) {
         Report(u"读取出错"_s, e.Message);
+        ShowMessageInstead(e.Message);
         return;
     } catch (const Exception& e) {
         Report(u"格式错"_s, e.Message);
+        ShowMessageInstead(e.Message);
         return;
     }
     ShowPrepared();

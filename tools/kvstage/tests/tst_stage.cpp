@@ -173,7 +173,7 @@ void TestStage::sampleProject()
     QList<double> amounts;
     for (fees.First(); !fees.Eof(); fees.Next())
         amounts << fees.FieldByName(u"金额"_s)->AsFloat();
-    QCOMPARE(amounts, (QList<double>{169424.2, 28802.114, 5082.726, 203309.04}));
+    QCOMPARE(amounts, (QList<double>{169424.2, 28802.11, 5082.73, 203309.04}));
     QVERIFY(Gbk::Decode(*file.SectionData(u"工程信息"_s)).startsWith(u"工程名称=工程预算样本\r\n"_s));
 }
 

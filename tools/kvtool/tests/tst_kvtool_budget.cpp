@@ -78,7 +78,8 @@ QString TestKvtoolBudget::project(const QString& name, const QString& view, cons
 
 void TestKvtoolBudget::placeViewFromFile()
 {
-    const Run r = kvtool({u"budget"_s, project(u"p.KVP"_s, u"施工地点"_s, {u"[工程直接费]"_s, u"[1]*0.17"_s})});
+    const Run r = kvtool({u"budget"_s, project(u"p.KVP"_s, u"施工地点"_s,
+                                                {u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]+[2]+[4]"_s, u"[1]*0.019"_s})});
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     const QString expected = kBudgetHeader + u"\n"
@@ -92,7 +93,9 @@ void TestKvtoolBudget::placeViewFromFile()
         "工程直接费\t3550\n"_s
         + kFeeHeader + u"\n"
         "1\t\t[工程直接费]\t3550\t\n"
-        "2\t\t[1]*0.17\t603.5\t\n"_s;
+        "2\t\t[1]*0.17\t603.5\t\n"
+        "3\t\t[1]+[2]+[4]\t4220.95\t\n"
+        "4\t\t[1]*0.019\t67.45\t\n"_s;
     QCOMPARE(r.out, expected);
 }
 
@@ -117,6 +120,10 @@ void TestKvtoolBudget::failures_data()
     QTest::addColumn<QString>("message");
     const QString bad = project(u"bad.KVP"_s, u"施工地点"_s, {u"[工程直接费]"_s, u"[1]*"_s});
     QTest::newRow("formula") << QStringList{bad} << 1 << u"取费表第 2 行"_s;
+    QTest::newRow("circle") << QStringList{project(u"circle.KVP"_s, u"施工地点"_s, {u"[2]"_s, u"[1]"_s})} << 1
+                            << u"取费表第 1、2 行的计算公式互相引用"_s;
+    QTest::newRow("missing row") << QStringList{project(u"missing.KVP"_s, u"施工地点"_s, {u"[3]"_s})} << 1
+                                 << u"引用了不存在的第 3 行"_s;
     QTest::newRow("missing file") << QStringList{FDir.filePath(u"none.KVP"_s)} << 1 << u"无法打开文件"_s;
     QTest::newRow("unknown view") << QStringList{bad, u"--view"_s, u"房间"_s} << 2 << u"用法"_s;
     // A backup has no budget: no zero budget printed as if it were one.
@@ -168,8 +175,8 @@ void TestKvtoolBudget::stagedSample()
     QCOMPARE(lines[11], u"10\t9\t\t1\t\t\t\t\t9\t6297.6\t\t\t\t"_s);
     QVERIFY(lines.contains(u"工程直接费\t169424.2"_s));
     QCOMPARE(lines.mid(lines.size() - 5, 4), (QStringList{u"1\t工程定额直接费费用\t[工程直接费]\t169424.2\t"_s,
-                                                          u"2\t税费\t[1]*0.17\t28802.114\t"_s,
-                                                          u"3\t人工费\t[1]*.03\t5082.726\t"_s,
+                                                          u"2\t税费\t[1]*0.17\t28802.11\t"_s,
+                                                          u"3\t人工费\t[1]*.03\t5082.73\t"_s,
                                                           u"4\t总费用\t[1]+[2]+[3]\t203309.04\t"_s}));
 }
 

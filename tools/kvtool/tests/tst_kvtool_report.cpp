@@ -7,6 +7,8 @@
 #include "KavelinFiles.h"
 #include "KvTestSupport.h"
 #include "KvtoolRun.h"
+#include "kvQfbDataSet.h"
+#include "kvYssDataSet.h"
 #include "qxNumbers.h"
 
 #include <QDir>
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void protectedProject();
+    void feesAsTheBudgetStands_data();
+    void feesAsTheBudgetStands();
 
 private:
     QString pdfText(const QStringList& extraArgs, int* pages = nullptr);
@@ -230,6 +234,70 @@ void TestKvtoolReport::protectedProject()
     r = kvtool({u"report"_s, file, u"--out"_s, out, u"--app"_s, app(), u"--password"_s, u"8888"_s});
     QCOMPARE(r.code, 0);
     QVERIFY(KvTest::ReadBytes(out).startsWith("%PDF"));
+}
+
+// The fee report is computed from the budget as it stands, whatever amounts
+// the file holds; a fee table that cannot be computed, or a total beyond
+// capital numerals, is refused with a message instead of printed.
+void TestKvtoolReport::feesAsTheBudgetStands_data()
+{
+    QTest::addColumn<double>("quantity"); // of every item
+    QTest::addColumn<QString>("thirdFormula");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("outcome"); // a text of the PDF, or of the refusal
+    QTest::newRow("stale amounts are recomputed") << 2.0 << u"[1]*.03"_s << u"取费表"_s << u"406,618.08"_s;
+    QTest::newRow("a formula that fails refuses the fees")
+        << 1.0 << u"[1]*(2"_s << u"取费表"_s << u"取费表没有计算完成，不能打印"_s;
+    QTest::newRow("and only the fees") << 1.0 << u"[1]*(2"_s << u"预算书"_s << u"169,424.20"_s;
+    QTest::newRow("a total beyond capital numerals")
+        << 1e13 << u"[1]*.03"_s << u"取费表"_s << u"不能写成人民币大写"_s;
+}
+
+void TestKvtoolReport::feesAsTheBudgetStands()
+{
+    QFETCH(double, quantity);
+    QFETCH(QString, thirdFormula);
+    QFETCH(QString, page);
+    QFETCH(QString, outcome);
+    const QString file = FDir.filePath(u"fees.KVP"_s);
+    {
+        TKVFile kv;
+        QVERIFY(kv.LoadFromFile(sample()));
+        TkvYssDataSet budget;
+        budget.LoadBudget(*kv.SectionData(u"预算书"_s));
+        for (budget.First(); !budget.Eof(); budget.Next()) {
+            if (budget.FieldByName(u"行类型"_s)->AsInteger() != rtItem)
+                continue;
+            budget.Edit();
+            budget.FieldByName(u"数量"_s)->SetAsFloat(budget.FieldByName(u"数量"_s)->AsFloat() * quantity);
+            budget.Post();
+        }
+        budget.MergeChangeLog();
+        kv.SaveSection(u"预算书"_s, budget.SaveToBytes());
+        TkvQfbDataSet fees;
+        fees.LoadFromBytes(*kv.SectionData(u"取费表"_s));
+        QVERIFY(fees.Locate(u"序号"_s, 3));
+        fees.Edit();
+        fees.FieldByName(u"计算公式"_s)->SetAsString(thirdFormula);
+        fees.Post();
+        fees.MergeChangeLog();
+        kv.SaveSection(u"取费表"_s, fees.SaveToBytes()); // amounts of the old budget
+        QVERIFY(kv.SaveToFile(file));
+    }
+    const QString out = FDir.filePath(u"fees.pdf"_s);
+    QFile::remove(out);
+    const Run r = kvtool({u"report"_s, file, u"--out"_s, out, u"--app"_s, app(), u"--page"_s, page});
+    if (QFile::exists(out)) {
+        QCOMPARE(r.code, 0);
+        QProcess p;
+        p.start(u"pdftotext"_s, {out, u"-"_s});
+        p.waitForFinished(60000);
+        const QString text = squeezed(QString::fromUtf8(p.readAllStandardOutput()));
+        QVERIFY2(text.contains(outcome), qPrintable(text));
+    } else {
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(outcome), qPrintable(r.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKvtoolReport)
