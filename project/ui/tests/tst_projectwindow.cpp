@@ -578,14 +578,31 @@ void TestProjectWindow::feePage()
     QCOMPARE(FPrompter->MessageTexts(), QStringList{u"第一行不能够被删除！"_s});
     QCOMPARE(fees.RecordCount(), 4);
 
-    // A rejected formula: the row and the reason.
+    // A rejected formula: the page says which row and why as soon as it is
+    // posted, the preview refuses the fee report, "计算取费" tells it too.
+    QLabel* error = w->FeePage->Label_FeeError;
+    QVERIFY(error->isHidden());
     QVERIFY(fees.Locate(u"序号"_s, 2));
     fees.Edit();
     fees.FieldByName(u"计算公式"_s)->SetAsString(u"[1]*"_s);
     fees.Post();
+    w->ShowPage(u"取费表"_s);
+    QVERIFY(error->isVisible());
+    QVERIFY2(error->text().contains(u"第 2 行"_s), qPrintable(error->text()));
+    w->ShowPage(u"预览"_s);
+    QVERIFY(w->PreviewPage->Action(u"Preview_Qfb"_s)->isChecked());
+    QVERIFY2(w->PreviewPage->ShownMessage().contains(u"取费表没有计算完成"_s),
+             qPrintable(w->PreviewPage->ShownMessage()));
+    QVERIFY(!w->PreviewPage->Action(u"Preview_Print"_s)->isEnabled());
+    w->ShowPage(u"取费表"_s);
     w->findChild<QAction*>(u"Qfb_Comput"_s)->trigger();
     QVERIFY(FPrompter->MessageTexts().last().contains(u"第 2 行"_s));
     QVERIFY(w->Modified());
+    QVERIFY(fees.Locate(u"序号"_s, 2));
+    fees.Edit();
+    fees.FieldByName(u"计算公式"_s)->SetAsString(u"[1]*0.17"_s);
+    fees.Post();
+    QVERIFY(error->isHidden());
 
     // The fee template dialogs start in the data folder.
     const QString kvd = path(u"Data/我的取费.KVD"_s);
