@@ -101,6 +101,7 @@ private Q_SLOTS:
     void groupCommands();
     void pasteIntoGroup();
     void feePage();
+    void openingComputesWithoutAQuestion();
     void commandsAndNotices();
     void damagedFilesClose_data();
     void damagedFilesClose();
@@ -614,6 +615,33 @@ void TestProjectWindow::feePage()
     FPrompter->AnswerFiles({kvd});
     w->findChild<QAction*>(u"Qfb_LoadFromTemp"_s)->trigger();
     QCOMPARE(fees.RecordCount(), 4);
+}
+
+// Amounts of an older budget in the file are computed afresh on opening;
+// that is no change of the user's, and closing asks nothing.
+void TestProjectWindow::openingComputesWithoutAQuestion()
+{
+    const QString stale = variant([](TKVFile& file) {
+        TkvQfbDataSet fees;
+        fees.LoadFromBytes(*file.SectionData(u"取费表"_s));
+        for (fees.First(); !fees.Eof(); fees.Next()) {
+            fees.Edit();
+            fees.FieldByName(u"金额"_s)->SetAsFloat(1);
+            fees.Post();
+        }
+        fees.MergeChangeLog();
+        file.SaveSection(u"取费表"_s, fees.SaveToBytes());
+    });
+    QPointer<TForm_Project> w = open(stale);
+    QVERIFY(w);
+    const QAbstractItemModel* model = w->FeePage->qxDBGrid_Qfb->Model();
+    QCOMPARE(model->index(0, 3).data().toString(), u"169424.20"_s);
+    QCOMPARE(model->index(3, 3).data().toString(), u"203309.04"_s);
+    QVERIFY(!w->Modified());
+    QVERIFY(!FTarget->Codes.contains(cnModified));
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(FPrompter->Records.empty());
 }
 
 void TestProjectWindow::commandsAndNotices()

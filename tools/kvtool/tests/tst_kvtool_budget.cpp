@@ -122,6 +122,8 @@ void TestKvtoolBudget::failures_data()
     QTest::newRow("formula") << QStringList{bad} << 1 << u"取费表第 2 行"_s;
     QTest::newRow("circle") << QStringList{project(u"circle.KVP"_s, u"施工地点"_s, {u"[2]"_s, u"[1]"_s})} << 1
                             << u"取费表第 1、2 行的计算公式互相引用"_s;
+    QTest::newRow("itself") << QStringList{project(u"self.KVP"_s, u"施工地点"_s, {u"1"_s, u"[2]+1"_s})} << 1
+                            << u"取费表第 2 行的计算公式“[2]+1”引用了它自己"_s;
     QTest::newRow("missing row") << QStringList{project(u"missing.KVP"_s, u"施工地点"_s, {u"[3]"_s})} << 1
                                  << u"引用了不存在的第 3 行"_s;
     QTest::newRow("missing file") << QStringList{FDir.filePath(u"none.KVP"_s)} << 1 << u"无法打开文件"_s;
