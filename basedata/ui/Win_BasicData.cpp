@@ -3,6 +3,7 @@
 #include "AppClasses.h"
 #include "DataModule_App.h"
 #include "Win_RecordFind.h"
+#include "kvQueryCode.h"
 #include "qxDBCtrls.h"
 #include "qxErrors.h"
 #include "qxPrompter.h"
@@ -165,6 +166,12 @@ void TForm_BasicData::FormCreate()
     cds_Memos.CloneCursor(FData.CDS_Memos);
     cds_Memos.First();
     ShowMemoCategories();
+
+    // After the page rules, which the watches keep running first.
+    const auto tell = [](const QString& message) { ShowMessage(message, u"提示"_s, TMsgIcon::Information); };
+    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(FData.CDS_MeasureUnit, u"单位"_s, tell));
+    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Memos, u"备注"_s, tell));
+    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Place, u"类别名称"_s, tell));
 
     PageChanged(pgUnit);
     connect(PageControl_Basic, &QTabWidget::currentChanged, this, &TForm_BasicData::PageChanged);

@@ -7,6 +7,9 @@
 #include "Win_KavelinDialog.h"
 #include "qxDataSet.h"
 
+#include <memory>
+#include <vector>
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -18,6 +21,7 @@ class TDataModule_Data;
 class TqxDBGrid;
 class TqxDBNavigator;
 class TqxDataSource;
+class TkvQueryCodeWatch;
 
 class TForm_BasicData : public TForm_KavelinDialog {
     Q_OBJECT
@@ -87,6 +91,9 @@ private:
     const TAppGlobalInfo& FInfo;
     bool FShowingCategories = false;
     int FWordKind = 0; // the kind new and posted words get; 0: all kinds
+    // Units, remarks and places posted here are checked for a code in use;
+    // they go before the clones they watch.
+    std::vector<std::unique_ptr<TkvQueryCodeWatch>> FCodeWatches;
 };
 
 // Shows the basic data window modally and frees it. Closed with OK, the unit

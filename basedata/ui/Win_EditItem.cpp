@@ -29,7 +29,8 @@ const QString kNone = u"<无>"_s;
 } // namespace
 
 TForm_EditItem::TForm_EditItem(TDataModule_Data& data, QWidget* parent)
-    : TForm_KavelinDialog(parent), FData(data), FTable(data.CDS_SYSItems)
+    : TForm_KavelinDialog(parent), FData(data), FTable(data.CDS_SYSItems),
+      FCodeWatch(FTable, fName, [](const QString& message) { ShowMessage(message, u"提示"_s, TMsgIcon::Information); })
 {
     setObjectName(u"TForm_EditItem"_s);
     setWindowTitle(u"项目的维护"_s);

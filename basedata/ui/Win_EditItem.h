@@ -5,6 +5,7 @@
 
 #include "Win_EditItemCate.h"
 #include "Win_KavelinDialog.h"
+#include "kvQueryCode.h"
 
 class QComboBox;
 class TDataModule_Data;
@@ -57,6 +58,7 @@ private:
 
     TDataModule_Data& FData;
     TqxDataSet& FTable;
+    TkvQueryCodeWatch FCodeWatch; // for as long as the editor posts the library
     QString FDefaultCategory;
     bool FShowing = false;
 };

@@ -40,7 +40,8 @@ TqxLabeledEdit* labeledEdit(QWidget* parent, const QString& caption, const QRect
 int ExecDialog(QDialog& dialog) { return dialog.exec(); }
 
 TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
-    : TForm_CustomBasicDialog(parent), FTable(categories)
+    : TForm_CustomBasicDialog(parent), FTable(categories),
+      FCodeWatch(FTable, fName, [](const QString& message) { ShowMessage(message, u"提示"_s, TMsgIcon::Information); })
 {
     setObjectName(u"TForm_EditItemCate"_s);
     setWindowTitle(u"项目分类定义"_s);

@@ -4,6 +4,7 @@
 // its parent; a renamed one takes its sub-categories along.
 
 #include "Win_BasicDialog.h"
+#include "kvQueryCode.h"
 
 #include <QString>
 #include <functional>
@@ -53,6 +54,7 @@ private:
     int Mode() const;
 
     TqxDataSet& FTable;
+    TkvQueryCodeWatch FCodeWatch;
     bool FIsNew = false;
     QString FOldName;
 };

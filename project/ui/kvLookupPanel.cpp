@@ -336,6 +336,8 @@ void TkvLookupPanel::SetLookupSource(TqxDataSet& table, const QString& filterFie
     FFilterField = filterField;
     FFilterMode = filterMode;
     FFilterValue = UpperLatin(filterValue);
+    FMatch = {};
+    FInputFromLookup = false;
     DataSource_LookUp->SetDataSet(nullptr);
     CDS_LookUp.SetFiltered(false);
     CDS_LookUp.CloneCursor(table);
@@ -356,6 +358,7 @@ void TkvLookupPanel::ReapplyFilter()
     try {
         CDS_LookUp.SetFiltered(false);
         CDS_LookUp.SetFiltered(!CheckBox_Filtered->isChecked());
+        FollowMatch();
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
     }
@@ -393,24 +396,66 @@ QString TkvLookupPanel::CurrentText() const
 
 void TkvLookupPanel::Edit_SelectInputChange()
 {
-    if (FSettingInput || ActivePage() == kMemo || !CDS_LookUp.Active())
+    if (FSettingInput)
         return;
-    const QString text = Edit_SelectInput->text();
+    FInputFromLookup = false;
     try {
-        if (!CDS_LookUp.Locate(kQueryCode, text, loCaseInsensitive | loPartialKey) && FDisplayFieldIndex >= 0)
-            CDS_LookUp.Locate(DisplayField(), text, loCaseInsensitive | loPartialKey);
+        MatchInput();
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
     }
 }
 
+// A full code wins over a longer code it starts ("smfhdb" is 实木复合地板, not
+// 实木复合地板铺设 listed before it), and a full name over a longer one.
+// Nothing found leaves the lookup where it was, with nothing matched.
+void TkvLookupPanel::MatchInput()
+{
+    FMatch = {};
+    const QString text = Edit_SelectInput->text();
+    if (text.isEmpty() || ActivePage() == kMemo || !CDS_LookUp.Active())
+        return;
+    const QString display = FDisplayFieldIndex >= 0 ? DisplayField() : QString();
+    const std::pair<QString, TqxLocateOptions> tiers[] = {{kQueryCode, loCaseInsensitive},
+                                                          {kQueryCode, loCaseInsensitive | loPartialKey},
+                                                          {display, loCaseInsensitive},
+                                                          {display, loCaseInsensitive | loPartialKey}};
+    for (const auto& [field, options] : tiers) {
+        if (!field.isEmpty() && CDS_LookUp.Locate(field, text, options)) {
+            FMatch = CDS_LookUp.GetBookmark();
+            return;
+        }
+    }
+}
+
+// A typed text is matched again against what is shown now, so that a wider
+// list brings back a better match; an entry taken from the lookup stays
+// taken as long as it is shown.
+void TkvLookupPanel::FollowMatch()
+{
+    if (ActivePage() == kMemo || !CDS_LookUp.Active())
+        return;
+    if (FInputFromLookup && Matched())
+        CDS_LookUp.GotoBookmark(FMatch);
+    else
+        MatchInput();
+}
+
+bool TkvLookupPanel::Matched() const
+{
+    return !FMatch.IsNull() && CDS_LookUp.Active() && CDS_LookUp.BookmarkValid(FMatch);
+}
+
 // A text taken from the lookup is the entry itself: searching with it again
-// could land on an earlier entry whose name starts the same way.
+// could land on an earlier entry of the same name.
 void TkvLookupPanel::SetInputFromLookup(const QString& text)
 {
     FSettingInput = true;
     Edit_SelectInput->setText(text);
     FSettingInput = false;
+    FInputFromLookup = true;
+    FMatch = ActivePage() != kMemo && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty() ? CDS_LookUp.GetBookmark()
+                                                                                   : TqxBookmark();
 }
 
 bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
@@ -449,7 +494,10 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ctrl && ActivePage() == kMemo) {
-            SetInputFromLookup(Edit_SelectInput->text() + u","_s + CurrentText());
+            const QString typed = Edit_SelectInput->text();
+            const QString remark = CurrentText();
+            if (!remark.isEmpty())
+                SetInputFromLookup(typed.isEmpty() ? remark : typed + u","_s + remark);
             return true;
         }
         // An empty lookup has no entry to take; the typed text stays.
@@ -498,6 +546,7 @@ void TkvLookupPanel::CheckBox_FilteredClick()
     if (CDS_LookUp.Active()) {
         try {
             CDS_LookUp.SetFiltered(!CheckBox_Filtered->isChecked());
+            FollowMatch();
         } catch (const Exception& e) {
             ShowExceptionMessage(e.Message);
         }
@@ -511,16 +560,18 @@ void TkvLookupPanel::Commit()
 {
     if (FGrid.TableOpen()) {
         try {
-            if (ActivePage() == kName && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty()) {
-                TakeItem(CDS_LookUp, FBudget);
-                if (TqxColumn* quantity = FGrid.FindColumn(kQuantity))
-                    FGrid.SetSelectedIndex(quantity->Index());
-            } else if (TqxField* field = FGrid.SelectedField()) {
-                FBudget.Edit();
-                field->SetAsString(Edit_SelectInput->text());
-                // Posted at once: a row left in edit mode behind a closed
-                // panel would be lost to a save that does not post it.
-                FBudget.Post();
+            const QString page = ActivePage();
+            if (page == kMemo || !Matched()) {
+                StoreText(Edit_SelectInput->text());
+            } else {
+                CDS_LookUp.GotoBookmark(FMatch);
+                if (page == kName) {
+                    TakeItem(CDS_LookUp, FBudget);
+                    if (TqxColumn* quantity = FGrid.FindColumn(kQuantity))
+                        FGrid.SetSelectedIndex(quantity->Index());
+                } else {
+                    StoreText(CurrentText());
+                }
             }
         } catch (const Exception& e) {
             if (FBudget.State() != TqxDataSetState::Browse)
@@ -530,6 +581,18 @@ void TkvLookupPanel::Commit()
     }
     FGrid.setFocus();
     HideLookup();
+}
+
+void TkvLookupPanel::StoreText(const QString& text)
+{
+    TqxField* field = FGrid.SelectedField();
+    if (!field)
+        return;
+    FBudget.Edit();
+    field->SetAsString(text);
+    // Posted at once: a row left in edit mode behind a closed panel would be
+    // lost to a save that does not post it.
+    FBudget.Post();
 }
 
 // ---------------------------------------------------------------- the mouse

@@ -1,9 +1,13 @@
 #pragma once
 // The quick-input panel of the budget sheet: it floats inside the budget grid
 // over the cell being filled and offers the base data of that column (places,
-// categories, library items, units, remarks). A query code or the start of a
-// name moves to an entry, a keyword narrows the list, the arrow keys or the
-// mouse pick, Enter commits. An item name brings the whole library item.
+// categories, library items, units, remarks). A query code or a name moves to
+// an entry, a keyword narrows the list, the arrow keys or the mouse pick,
+// Enter commits. An item name brings the whole library item.
+//
+// Enter takes only what the input matched: a text that matched no entry is
+// stored as typed, so a name typed by hand is never swapped for whatever entry
+// happened to be highlighted.
 //
 // The panel is its own controller: it listens to the budget grid (editor
 // shown, ellipsis button, leaving the grid) and to the host's "录入板" action,
@@ -48,8 +52,12 @@ public:
     void HideLookup();
     void SetLookupSource(TqxDataSet& table, const QString& filterField, TFilterMode filterMode,
                          const QString& filterValue);
-    // Stores the input into the budget row (Enter).
+    // Enter: stores the entry the input matched (a library item whole), or
+    // else the input as typed; on the remark page always the input.
     void Commit();
+    // Whether the input names an entry the lookup shows: by a query code or a
+    // name it matched, or because it was taken from the lookup.
+    bool Matched() const;
 
     // The page shown, named like its field.
     QString ActivePage() const;
@@ -84,9 +92,16 @@ private:
     void PlacePanel();
     void SetInputBarAtTop(bool top);
     void ReapplyFilter();
+    // Exact query code, query-code prefix, exact name, name prefix: the first
+    // shown entry of the first of these that has one becomes the match.
+    void MatchInput();
+    // After the filter changed: back onto the match, or a match among what is shown now.
+    void FollowMatch();
+    void StoreText(const QString& text);
     void CDS_LookUpFilterRecord(TqxDataSet* dataSet, bool& accept);
     QString DisplayField() const;
-    // Sets the input text from the lookup, without moving the lookup again.
+    // Sets the input text from the lookup, without moving the lookup again;
+    // the lookup's current entry is then the match.
     void SetInputFromLookup(const QString& text);
 
     void Edit_SelectInputChange();
@@ -115,6 +130,8 @@ private:
     QString FKeyword;     // likewise
     int FFilterFieldIndex = -1;
     int FDisplayFieldIndex = -1;
+    TqxBookmark FMatch; // the entry the input matched; null: none
+    bool FInputFromLookup = false; // the input is an entry's text, not typed
     bool FSettingInput = false;
     bool FDestroying = false;
 };

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void newRemarkByKeyboard();
     void firstRemarkOfAnEmptyTable();
     void newPlaceJoinsThePlaces();
+    void codeInUseIsTold_data();
+    void codeInUseIsTold();
     void wordKinds_data();
     void wordKinds();
     void wordKindFilter();
@@ -363,6 +365,55 @@ void TestBasicData::newPlaceJoinsThePlaces()
     QVERIFY(saved->CDS_SYSItemCate.Locate(u"类别名称"_s, u"衣帽间"_s));
     QCOMPARE(saved->CDS_SYSItemCate.FieldByName(u"查询码"_s)->AsString(), u"ymj"_s);
     QCOMPARE(saved->CDS_SYSItemCate.RecordCount(), F.Data->CDS_SYSItemCate.RecordCount());
+}
+
+// A row typed with a code another row of its table has: told once it is
+// posted, and saved all the same.
+void TestBasicData::codeInUseIsTold_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("unit") << int(Page::pgUnit) << u"罐"_s << u"G"_s << u"个"_s; // 公斤 gj comes first
+    QTest::newRow("remark") << int(Page::pgMemo) << u"辅料"_s << u"rgf"_s << u"人工费"_s;
+    QTest::newRow("place") << int(Page::pgPlace) << u"花园"_s << u"ws"_s << u"卧室"_s;
+}
+
+void TestBasicData::codeInUseIsTold()
+{
+    QFETCH(int, page);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, owner);
+    TForm_BasicData w(*F.Data, *F.Info);
+    QVERIFY(showActive(&w));
+    w.PageControl_Basic->setCurrentIndex(page);
+    TqxDBGrid* grid = w.PageGrid(page);
+    TqxDataSet* table = w.PageTable(page);
+    grid->setFocus();
+    table->Last();
+    grid->SetSelectedIndex(1);
+    QTest::keyClick(grid, Qt::Key_Return); // a new row after the last one
+    typeInto(grid, name);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    typeInto(grid, code);
+    QVERIFY(F.Prompter->Records.empty());
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return); // posted
+    QCOMPARE(F.Prompter->MessageTexts(), QStringList{u"查询码“"_s + code + u"”已被“"_s + owner + u"”使用。"_s});
+    QCOMPARE(F.Prompter->Last().message.Caption, u"提示"_s);
+    QCOMPARE(F.Prompter->Last().message.Icon, TMsgIcon::Information);
+
+    w.Button_Save->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+    const auto saved = F.Reread();
+    TqxDataSet& again = page == Page::pgUnit   ? saved->CDS_MeasureUnit
+                        : page == Page::pgMemo ? saved->CDS_Memos
+                                               : saved->CDS_SYSItemCate;
+    const QString nameField = grid->Columns(0)->FieldName();
+    QVERIFY(again.Locate(nameField, name));
+    QCOMPARE(again.FieldByName(u"查询码"_s)->AsString(), code);
 }
 
 void TestBasicData::wordKinds_data()

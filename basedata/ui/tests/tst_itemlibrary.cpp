@@ -116,6 +116,8 @@ private Q_SLOTS:
     void editorNoneCategory();
     void editorCloseQuestion_data();
     void editorCloseQuestion();
+    void editorTellsACodeInUse();
+    void categoryTellsACodeInUse();
     void minimumSize();
     void gridLayoutKept();
     void clipboardWindow();
@@ -664,6 +666,60 @@ void TestItemLibrary::editorCloseQuestion()
     QCOMPARE(rowsNamed(items, firstName), kept ? 0 : 1);
     QCOMPARE(rowsNamed(items, u"新增一"_s), kept ? 1 : 0);
     QCOMPARE(F.Reread()->CDS_SYSItems.RecordCount(), rows + (kept ? 2 : 0));
+}
+
+// An item saved with another item's code is told and saved all the same.
+void TestItemLibrary::editorTellsACodeInUse()
+{
+    TqxDataSet& items = F.Data->CDS_SYSItems;
+    {
+        TForm_EditItem editor(*F.Data);
+        editor.SetDefaultCategory(u"地板工程"_s);
+        editor.NewClick();
+        typeText(editor.Edit_Name, u"实木地板"_s);
+        typeText(editor.Edit_QueryCode, u"SMFHDB"_s);
+        editor.SaveClick();
+        QCOMPARE(F.Prompter->MessageTexts(), QStringList{u"查询码“SMFHDB”已被“实木复合地板”使用。"_s});
+        QCOMPARE(F.Prompter->Last().message.Caption, u"提示"_s);
+        QCOMPARE(F.Prompter->Last().message.Icon, TMsgIcon::Information);
+        // Changing its price keeps the code it has: nothing more is told.
+        typeText(editor.Edit_Price, u"199"_s);
+        editor.SaveClick();
+        QCOMPARE(F.Prompter->Records.size(), size_t(1));
+        editor.reject();
+        QCOMPARE(F.Prompter->Records.size(), size_t(1)); // nothing left to ask about
+    }
+    const auto saved = F.Reread();
+    QVERIFY(saved->CDS_SYSItems.Locate(kName, u"实木地板"_s));
+    QCOMPARE(saved->CDS_SYSItems.FieldByName(u"查询码"_s)->AsString(), u"SMFHDB"_s);
+    QCOMPARE(saved->CDS_SYSItems.FieldByName(u"单价"_s)->AsFloat(), 199.0);
+    // The editor gone, posting the library tells nothing.
+    items.Append();
+    items.FieldByName(kName)->SetAsString(u"实木地板二"_s);
+    items.FieldByName(u"查询码"_s)->SetAsString(u"smfhdb"_s);
+    items.Post();
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+}
+
+void TestItemLibrary::categoryTellsACodeInUse()
+{
+    Window();
+    QVERIFY(Choose({u"项目类别"_s, u"材料"_s}));
+    Win->RunDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TForm_EditItemCate&>(d);
+        dialog.Edit_Name->setText(u"瓷砖"_s);
+        dialog.ComboBox_Field->setEditText(kName);
+        dialog.Edit_Value->setText(u"瓷"_s);
+        dialog.Edit_QueryCode->setText(u"CL"_s);
+        dialog.OKClick();
+        return dialog.result();
+    };
+    Win->NewCategory();
+    QCOMPARE(F.Prompter->MessageTexts(), QStringList{u"查询码“CL”已被“材料”使用。"_s});
+    QCOMPARE(F.Prompter->Last().message.Caption, u"提示"_s);
+    TqxDataSet& cates = F.Data->CDS_SYSItemCate;
+    QVERIFY(cates.Locate(u"类别名称"_s, u"瓷砖"_s));
+    QCOMPARE(cates.FieldByName(u"查询码"_s)->AsString(), u"CL"_s);
 }
 
 void TestItemLibrary::minimumSize()

@@ -181,13 +181,19 @@ private Q_SLOTS:
     void components();
     void placeKeys_data();
     void placeKeys();
+    void enterCommits_data();
+    void enterCommits();
+    void everyItemByItsCode();
+    void filledCellMatches_data();
+    void filledCellMatches();
     void placeClick();
     void arrowKeysKeepTheEntry();
     void keysInTheLookupGrid();
     void itemPageOffersTheRowCategory();
-    void itemEnterTakesTheCurrentItem();
+    void itemEnterTakesTheMatchedItem();
     void itemNotInLibrary();
     void keyword();
+    void keywordAndTheMatch();
     void remarksForTheCategory_data();
     void remarksForTheCategory();
     void remarksJoined();
@@ -267,15 +273,15 @@ void TestLookupPanel::placeKeys_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("a query code, Enter stores it as typed") << u"ws"_s << QList<int>{Qt::Key_Return} << u"卧室"_s
-                                                              << u"ws"_s;
-    QTest::newRow("query code in capitals") << u"WS"_s << QList<int>{Qt::Key_Return} << u"卧室"_s << u"WS"_s;
+    QTest::newRow("a query code, Enter takes its place") << u"ws"_s << QList<int>{Qt::Key_Return} << u"卧室"_s
+                                                           << u"卧室"_s;
+    QTest::newRow("query code in capitals") << u"WS"_s << QList<int>{Qt::Key_Return} << u"卧室"_s << u"卧室"_s;
     QTest::newRow("Ctrl+Enter takes the entry") << u"ws"_s << QList<int>{-1} << u"卧室"_s << u"卧室"_s;
     QTest::newRow("Down moves on in stored order")
         << u"ws"_s << QList<int>{Qt::Key_Down, Qt::Key_Return} << u"卫生间"_s << u"卫生间"_s;
     QTest::newRow("Up, then Down again") << u"ws"_s << QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}
                                          << u"卧室"_s << u"卧室"_s;
-    QTest::newRow("the start of a name") << u"卫"_s << QList<int>{Qt::Key_Return} << u"卫生间"_s << u"卫"_s;
+    QTest::newRow("the start of a name") << u"卫"_s << QList<int>{Qt::Key_Return} << u"卫生间"_s << u"卫生间"_s;
     QTest::newRow("no match stays") << u"wsq"_s << QList<int>{-1} << u"卧室"_s << u"卧室"_s;
 }
 
@@ -317,6 +323,136 @@ void TestLookupPanel::placeKeys()
     QVERIFY(FHost->Grid->hasFocus());
 }
 
+// Enter stores what the typed text matched, in the order exact code, code
+// prefix, exact name, name prefix (first in stored order within each), and
+// the text as typed when it matched nothing. price: the 单价 the row gets, -1 none.
+void TestLookupPanel::enterCommits_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matched");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("price");
+
+    // Places in stored order: 厨房 cf, 客厅 kt, 卧室 ws, 卫生间 wsj, ... 储藏室 ccs, 地下室 dxs, ...
+    QTest::newRow("place, exact code") << kPlace << u"WSJ"_s << true << u"卫生间"_s << -1.0;
+    QTest::newRow("place, code prefix") << kPlace << u"dx"_s << true << u"地下室"_s << -1.0;
+    QTest::newRow("place, exact name") << kPlace << u"书房"_s << true << u"书房"_s << -1.0;
+    QTest::newRow("place, name prefix") << kPlace << u"储"_s << true << u"储藏室"_s << -1.0;
+    QTest::newRow("place, no match") << kPlace << u"花园"_s << false << u"花园"_s << -1.0;
+    QTest::newRow("place, empty input") << kPlace << QString() << false << QString() << -1.0;
+
+    QTest::newRow("category, exact code") << kKind << u"qt"_s << true << u"其他"_s << -1.0;
+    QTest::newRow("category, code prefix") << kKind << u"dq"_s << true << u"电器工程"_s << -1.0;
+    QTest::newRow("category, exact name") << kKind << u"材料"_s << true << u"材料"_s << -1.0;
+    QTest::newRow("category, name prefix") << kKind << u"油漆"_s << true << u"油漆工程"_s << -1.0;
+    QTest::newRow("category, no match") << kKind << u"水电"_s << false << u"水电"_s << -1.0;
+    QTest::newRow("category, empty input") << kKind << QString() << false << QString() << -1.0;
+
+    // The library: 推拉门衣柜 tlmyg comes before 推拉门 tlm, 实木复合地板铺设
+    // smfhdbps (30.00) before 实木复合地板 smfhdb (238.00).
+    QTest::newRow("item, exact code") << kName << u"smfhdb"_s << true << u"实木复合地板"_s << 238.0;
+    QTest::newRow("item, exact code before a longer one") << kName << u"TLM"_s << true << u"推拉门"_s << 680.0;
+    QTest::newRow("item, code prefix") << kName << u"smfh"_s << true << u"实木复合地板铺设"_s << 30.0;
+    QTest::newRow("item, exact name") << kName << u"推拉门"_s << true << u"推拉门"_s << 680.0;
+    QTest::newRow("item, name prefix") << kName << u"推拉"_s << true << u"推拉门衣柜"_s << 850.0;
+    QTest::newRow("item, no match") << kName << u"定制浴室镜柜"_s << false << u"定制浴室镜柜"_s << -1.0;
+    QTest::newRow("item, empty input") << kName << QString() << false << QString() << -1.0;
+
+    // Units: 公斤 gj comes before 个 g.
+    QTest::newRow("unit, exact code") << kUnit << u"g"_s << true << u"个"_s << -1.0;
+    QTest::newRow("unit, code prefix") << kUnit << u"lf"_s << true << u"立方米"_s << -1.0;
+    QTest::newRow("unit, exact name") << kUnit << u"米"_s << true << u"米"_s << -1.0;
+    QTest::newRow("unit, name prefix") << kUnit << u"平"_s << true << u"平方米"_s << -1.0;
+    QTest::newRow("unit, no match") << kUnit << u"延米"_s << false << u"延米"_s << -1.0;
+    QTest::newRow("unit, empty input") << kUnit << QString() << false << QString() << -1.0;
+}
+
+void TestLookupPanel::enterCommits()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, typed);
+    QFETCH(bool, matched);
+    QFETCH(QString, stored);
+    QFETCH(double, price);
+    // A place is typed into a row of the category view, the rest into a row
+    // of the place view, which has no category: the whole library is offered.
+    FHost = std::make_unique<THost>(*FShipped, page == kPlace ? kKind : kPlace);
+    FHost->NewItemIn(page == kPlace ? u"油漆工程"_s : u"厨房"_s, page);
+    FHost->Open(page);
+    TkvLookupPanel* p = FHost->Panel;
+    QVERIFY(p->isVisible());
+    FHost->Type(typed);
+    QCOMPARE(p->Matched(), matched);
+    if (matched)
+        QCOMPARE(p->CurrentText(), stored);
+    FHost->Key(Qt::Key_Return);
+    QVERIFY(!p->isVisible());
+    QCOMPARE(FHost->Budget.State(), TqxDataSetState::Browse);
+    QCOMPARE(FHost->Cell(page), stored);
+    const TqxField* cost = FHost->Budget.FieldByName(u"单价"_s);
+    if (price < 0)
+        QVERIFY2(cost->IsNull(), qPrintable(cost->AsString()));
+    else
+        QCOMPARE(cost->AsFloat(), price);
+}
+
+// No item of the library hides behind another's code.
+void TestLookupPanel::everyItemByItsCode()
+{
+    FHost = std::make_unique<THost>(*FShipped, kPlace);
+    FHost->NewItemIn(u"厨房"_s, kName);
+    FHost->Open(kName);
+    TkvLookupPanel* p = FHost->Panel;
+    QCOMPARE(p->CDS_LookUp.RecordCount(), 292);
+    TqxDataSet items;
+    items.CloneCursor(FShipped->Data.CDS_SYSItems);
+    QStringList missed;
+    for (items.First(); !items.Eof(); items.Next()) {
+        const QString code = items.FieldByName(u"查询码"_s)->AsString();
+        FHost->Type(code);
+        if (!p->Matched() || !(p->CDS_LookUp.GetBookmark() == items.GetBookmark()))
+            missed << code + u' ' + items.FieldByName(kName)->AsString() + u" → "_s + p->CurrentText();
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u'\n')));
+}
+
+// A panel opened on a cell that holds a text starts from that text and
+// matches it as if it had been typed.
+void TestLookupPanel::filledCellMatches_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("price"); // the 单价 after Enter; the cell's row starts at 500
+
+    QTest::newRow("a place's code") << kPlace << u"ws"_s << u"卧室"_s << 500.0;
+    QTest::newRow("a place's name") << kPlace << u"卧室"_s << u"卧室"_s << 500.0;
+    QTest::newRow("a place of one's own") << kPlace << u"自家花园"_s << u"自家花园"_s << 500.0;
+    QTest::newRow("a library item") << kName << u"实木复合地板"_s << u"实木复合地板"_s << 238.0;
+    QTest::newRow("an item of one's own keeps its price") << kName << u"定制浴室镜柜"_s << u"定制浴室镜柜"_s << 500.0;
+}
+
+void TestLookupPanel::filledCellMatches()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    QFETCH(double, price);
+    FHost = std::make_unique<THost>(*FShipped, field == kPlace ? kKind : kPlace);
+    FHost->NewItemIn(field == kPlace ? u"油漆工程"_s : u"厨房"_s, field);
+    FHost->Budget.Edit();
+    FHost->Budget.FieldByName(field)->SetAsString(cell);
+    FHost->Budget.FieldByName(u"单价"_s)->SetAsFloat(500);
+    FHost->Budget.Post();
+    FHost->Open(field);
+    QVERIFY(FHost->Panel->isVisible());
+    QCOMPARE(FHost->Input()->text(), cell);
+    FHost->Key(Qt::Key_Return);
+    QCOMPARE(FHost->Cell(field), stored);
+    QCOMPARE(FHost->Budget.FieldByName(u"单价"_s)->AsFloat(), price);
+}
+
 void TestLookupPanel::placeClick()
 {
     FHost = std::make_unique<THost>(*FShipped, kKind);
@@ -327,8 +463,6 @@ void TestLookupPanel::placeClick()
     QCOMPARE(FHost->Cell(kPlace), u"卧室"_s);
 }
 
-// An entry whose name starts an earlier entry's name: the arrow keys put its
-// name into the box, and the lookup stays on it.
 // Keys typed in the lookup grid itself: Enter takes the entry it is on, Esc goes.
 void TestLookupPanel::keysInTheLookupGrid()
 {
@@ -350,6 +484,8 @@ void TestLookupPanel::keysInTheLookupGrid()
     QCOMPARE(FHost->Cell(kPlace), u"客厅"_s);
 }
 
+// An entry whose name starts an earlier entry's name: the arrow keys put its
+// name into the box, and the lookup stays on it.
 void TestLookupPanel::arrowKeysKeepTheEntry()
 {
     FShipped->Data.CDS_MeasureUnit.AppendRecord({u"立方"_s, u"zzlf"_s});
@@ -384,9 +520,9 @@ void TestLookupPanel::itemPageOffersTheRowCategory()
     QCOMPARE(p->CDS_LookUp.RecordCount(), kinds.size());
 }
 
-// Enter on the item-name page takes the lookup's current item, whatever was
-// typed, and leaves the quantity to be typed.
-void TestLookupPanel::itemEnterTakesTheCurrentItem()
+// Enter on the item-name page takes the item the input matched and leaves
+// the quantity to be typed; the item merely highlighted is not taken.
+void TestLookupPanel::itemEnterTakesTheMatchedItem()
 {
     FHost = std::make_unique<THost>(*FShipped, kPlace);
     FHost->NewItemIn(u"厨房"_s, kName);
@@ -395,7 +531,17 @@ void TestLookupPanel::itemEnterTakesTheCurrentItem()
     QCOMPARE(p->CDS_LookUp.RecordCount(), 292); // no category in the row: the whole library
     FHost->Type(u"MTJXAZ"_s);
     QCOMPARE(p->CurrentText(), u"木踢脚线安装"_s);
-    FHost->Type(u"木踢脚线安装xyz"_s); // matches nothing: the lookup stays
+    FHost->Type(u"木踢脚线安装xyz"_s); // matches nothing: the lookup stays, nothing is matched
+    QCOMPARE(p->CurrentText(), u"木踢脚线安装"_s);
+    FHost->Key(Qt::Key_Return);
+    QVERIFY(!p->isVisible());
+    QCOMPARE(FHost->Cell(kName), u"木踢脚线安装xyz"_s);
+    QVERIFY(FHost->Cell(kUnit).isEmpty());
+    QVERIFY(FHost->Budget.FieldByName(u"单价"_s)->IsNull());
+
+    FHost->Open(kName);
+    QCOMPARE(FHost->Input()->text(), u"木踢脚线安装xyz"_s);
+    FHost->Type(u"MTJXAZ"_s);
     FHost->Key(Qt::Key_Return);
     QVERIFY(!p->isVisible());
     QCOMPARE(FHost->Cell(kName), u"木踢脚线安装"_s);
@@ -461,6 +607,31 @@ void TestLookupPanel::keyword()
     QCOMPARE(box->count(), 6);
 }
 
+// The keyword narrows the list under a typed text: the text is matched
+// again among what is shown; a match no longer shown is no match.
+void TestLookupPanel::keywordAndTheMatch()
+{
+    FHost = std::make_unique<THost>(*FShipped, kPlace);
+    FHost->NewItemIn(u"厨房"_s, kName);
+    FHost->Open(kName);
+    TkvLookupPanel* p = FHost->Panel;
+    QComboBox* box = p->ComboBox_LookUpKey;
+    FHost->Type(u"smfhdb"_s);
+    QCOMPARE(p->CurrentText(), u"实木复合地板"_s);
+    box->setEditText(u"铺设"_s);
+    QVERIFY(p->Matched());
+    QCOMPARE(p->CurrentText(), u"实木复合地板铺设"_s); // the exact code is not shown, a longer one is
+    box->setEditText(QString());
+    QCOMPARE(p->CurrentText(), u"实木复合地板"_s);
+    box->setEditText(u"吊顶"_s);
+    QVERIFY(p->CDS_LookUp.RecordCount() > 0);
+    QVERIFY(!p->Matched());
+    p->Edit_SelectInput->setFocus();
+    FHost->Key(Qt::Key_Return);
+    QCOMPARE(FHost->Cell(kName), u"smfhdb"_s);
+    QVERIFY(FHost->Budget.FieldByName(u"单价"_s)->IsNull());
+}
+
 void TestLookupPanel::remarksForTheCategory_data()
 {
     QTest::addColumn<QString>("kind");
@@ -489,6 +660,9 @@ void TestLookupPanel::remarksJoined()
     FHost->Open(kMemo);
     TkvLookupPanel* p = FHost->Panel;
     QCOMPARE(FHost->Offered(kMemo), (QStringList{u"人工费"_s, u"不含人工"_s}));
+    FHost->Key(Qt::Key_Return, Qt::ControlModifier); // on an empty input: the remark alone
+    QCOMPARE(FHost->Input()->text(), u"人工费"_s);
+    QVERIFY(p->isVisible());
     FHost->Type(u"rgf"_s); // typing does not move on this page
     QCOMPARE(p->CDS_LookUp.RecNo(), 1);
     FHost->Key(Qt::Key_Return, Qt::ControlModifier);
@@ -721,7 +895,7 @@ void TestLookupPanel::hideTriggers()
     QVERIFY(!p->isVisible());
     QVERIFY(!p->Timer_ShowPanel->isActive());
     QVERIFY(!FHost->Grid->PopWindow());
-    QCOMPARE(FHost->Cell(kUnit), trigger == u"button"_s ? u"pf"_s : QString());
+    QCOMPARE(FHost->Cell(kUnit), trigger == u"button"_s ? u"平方米"_s : QString());
 }
 
 QTEST_MAIN(TestLookupPanel)
