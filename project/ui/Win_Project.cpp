@@ -9,6 +9,7 @@
 #include "kvActionTable.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
@@ -202,7 +203,7 @@ void TForm_Project::CreateInfoPage(QWidget* page)
     qxVLE_ProjectInfo->installEventFilter(this);
     auto* label = new QLabel(u"备注(&M):"_s, Panel_Project);
     label->setGeometry(0, 338, 560, 20);
-    Memo_Project = new QPlainTextEdit(Panel_Project);
+    Memo_Project = new TqxMemo(Panel_Project);
     Memo_Project->setObjectName(u"Memo_Project"_s);
     Memo_Project->setGeometry(0, 360, 560, 130);
     label->setBuddy(Memo_Project);

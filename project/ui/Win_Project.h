@@ -13,7 +13,6 @@
 
 class QLabel;
 class QMdiArea;
-class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -24,6 +23,7 @@ class TProjectFeePage;
 class TProjectPreview;
 class TkvPrintChooser;
 class TkvReportSource;
+class TqxMemo;
 class TqxValueListEditor;
 
 class TForm_Project : public TForm_Child {
@@ -73,7 +73,7 @@ public:
     QTabBar* TabSet_Main;
     QWidget* Panel_Project;
     TqxValueListEditor* qxVLE_ProjectInfo;
-    QPlainTextEdit* Memo_Project;
+    TqxMemo* Memo_Project;
     QToolBar* ToolBar_Project;
     TProjectBudgetPage* BudgetPage;
     TProjectFeePage* FeePage;
