@@ -241,7 +241,10 @@ TForm_Project* TForm_Project::NewProject(QMdiArea* area, const TAppGlobalInfo& i
     auto* window = new TForm_Project(area, info, data);
     window->Show();
     try {
-        window->NewFromFile(path);
+        if (!window->NewFromFile(path)) {
+            window->close();
+            return nullptr;
+        }
     } catch (...) {
         window->close();
         throw;
@@ -283,10 +286,10 @@ bool TForm_Project::OpenFile(const QString& path)
     return FDoc.OpenFile(path);
 }
 
-void TForm_Project::NewFromFile(const QString& path)
+bool TForm_Project::NewFromFile(const QString& path)
 {
     Label_Loading->repaint();
-    FDoc.NewFromFile(path);
+    return FDoc.NewFromFile(path);
 }
 
 void TForm_Project::ShowDocument()
