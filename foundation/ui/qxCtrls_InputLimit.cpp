@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QToolTip>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const kRefusalProperty = "qxInputRefusal";
@@ -23,6 +25,7 @@ QValidator::State TqxGbkValidator::validate(QString& input, int&) const
     if (problem.isEmpty())
         return Acceptable;
     FRefusal = problem;
+    FCharacter = Gbk::FirstUnencodable(input);
     return Invalid;
 }
 
@@ -39,8 +42,11 @@ TqxGbkValidator* LimitGbkInput(QLineEdit* edit, int maxBytes)
     edit->setValidator(validator);
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
         // Another validator may have been set since; its refusals are its own.
-        if (edit->validator() == validator)
-            ShowInputRefusal(edit, validator->Refusal());
+        if (edit->validator() != validator)
+            return;
+        // A masked edit does not show what was typed, in the tip neither.
+        const bool masked = edit->echoMode() != QLineEdit::Normal && !validator->RefusedCharacter().isEmpty();
+        ShowInputRefusal(edit, masked ? u"输入的字符不能保存在文件中（不是 GBK 字符）"_s : validator->Refusal());
     });
     return validator;
 }

@@ -20,12 +20,15 @@ public:
     int MaxBytes() const { return FMaxBytes; }
     void SetMaxBytes(int maxBytes) { FMaxBytes = std::max(0, maxBytes); }
     State validate(QString& input, int& pos) const override;
-    // Why the last refused text was refused.
+    // Why the last refused text was refused, and the character without a
+    // GBK code that was the reason (empty when the length was).
     const QString& Refusal() const { return FRefusal; }
+    const QString& RefusedCharacter() const { return FCharacter; }
 
 private:
     int FMaxBytes;
     mutable QString FRefusal;
+    mutable QString FCharacter;
 };
 
 // Limits a line edit (also a combo box's edit line) to maxBytes GBK bytes (0:
