@@ -561,8 +561,10 @@ bool TqxDBGrid::CanEditShow(const QModelIndex& index)
     const TqxDataSet* ds = DataSet();
     const bool editing = ds && ds->Editing();
     const TqxField* field = column->Field();
-    const bool allowed = TableOpen() && ColumnShown(column->Index()) && (FOptions & dgEditing) && !(FOptions & dgRowSelect) && !FReadOnly &&
-                          field && !field->ReadOnly() && !column->ReadOnly() && !column->IsLookup() &&
+    // A hidden column is never edited: the user would not see what was typed.
+    const bool allowed = TableOpen() && ColumnShown(column->Index()) && (FOptions & dgEditing) &&
+                          !(FOptions & dgRowSelect) && !FReadOnly && field && !field->ReadOnly() &&
+                          !column->ReadOnly() && !column->IsLookup() &&
                           (FModel->flags(index) & Qt::ItemIsEditable) &&
                           (editing || !FDataSource || FDataSource->AutoEdit());
     bool canInput = true;
