@@ -1,6 +1,8 @@
 #include "GbkText.h"
 
 #include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
 #include <array>
 #include <memory>
 
@@ -179,6 +181,29 @@ qsizetype ByteLength(QStringView text)
         n += code == 0 ? 1 : widthOf(code);
     }
     return n;
+}
+
+QString FirstUnencodable(QStringView text)
+{
+    const Tables& t = tables();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || codeOf(t, c) != 0)
+            continue;
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.sliced(i, pair ? 2 : 1).toString();
+    }
+    return QString();
+}
+
+QString FitProblem(QStringView text, qsizetype maxBytes)
+{
+    const QString bad = FirstUnencodable(text);
+    if (!bad.isEmpty())
+        return u"“"_s + bad + u"”不能保存在文件中（不是 GBK 字符）"_s;
+    if (maxBytes > 0 && ByteLength(text) > maxBytes)
+        return u"超出了该栏的长度：最多 "_s + QString::number(maxBytes) + u" 个字节（一个汉字占 2 个字节）"_s;
+    return QString();
 }
 
 } // namespace Gbk

@@ -27,4 +27,13 @@ bool CanEncode(QStringView text);
 // Number of bytes the text takes in GBK.
 qsizetype ByteLength(QStringView text);
 
+// The first character of the text that GBK has no code for (a character
+// beyond the basic plane whole); empty when every one has a code.
+QString FirstUnencodable(QStringView text);
+
+// Why the text cannot be kept in a GBK field of maxBytes bytes (0: of any
+// length), in words for the user; empty when it can. A character without a
+// GBK code is named first: it would be saved as "?", whatever the length.
+QString FitProblem(QStringView text, qsizetype maxBytes);
+
 } // namespace Gbk

@@ -804,6 +804,9 @@ int TqxDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, Tqx
         const QVariant& v = values[qsizetype(i)];
         Key k{fields[i], FFieldDefs[size_t(fields[i])].Kind, !v.isValid() || v.isNull(), false, {}, {}, 0};
         if (k.kind == TqxFieldKind::String) {
+            // A character GBK has no code for is in no row; its "?" would find the rows holding a "?".
+            if (!k.isNull && !Gbk::CanEncode(v.toString()))
+                return -1;
             k.bytes = k.isNull ? QByteArray() : Gbk::Encode(v.toString());
             k.isNull = false; // null text is the empty text
         } else if (!k.isNull) {

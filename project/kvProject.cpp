@@ -36,6 +36,18 @@ QByteArray linesText(const QStringList& lines)
 
 QStringList textLines(const QByteArray& bytes) { return TqxIniFile::SplitLines(Gbk::Decode(bytes)); }
 
+// Every way into a protected file asks the same question and tells the same.
+bool passwordGiven(const QString& password)
+{
+    if (password.isEmpty())
+        return true;
+    const std::optional<QString> given = Prompter().InputText({u"输入密码"_s, u"请输入密码"_s, QString(), true, {}});
+    if (given.value_or(QString()) == password)
+        return true;
+    ShowMessage(u"您输入的密码不正确！"_s, u"密码错"_s, TMsgIcon::Error);
+    return false;
+}
+
 } // namespace
 
 QByteArray FormatGridLayout(const QList<TColumnLayout>& columns)
@@ -124,30 +136,29 @@ bool kvProject::OpenFile(const QString& path)
         ShowMessage(u"文件格式不能识别！"_s, u"格式错"_s, TMsgIcon::Error);
         return false;
     }
-    const QString password = KVFile_Main.PassWord();
-    if (!password.isEmpty()) {
-        const std::optional<QString> given =
-            Prompter().InputText({u"输入密码"_s, u"请输入密码"_s, QString(), true, {}});
-        if (given.value_or(QString()) != password) {
-            ShowMessage(u"您输入的密码不正确！"_s, u"密码错"_s, TMsgIcon::Error);
-            return false;
-        }
-    }
+    if (!passwordGiven(KVFile_Main.PassWord()))
+        return false;
     if (!ReadDocument())
         return false;
     UpdateCaption();
     return true;
 }
 
-void kvProject::NewFromFile(const QString& path)
+bool kvProject::NewFromFile(const QString& path)
 {
     KVFile_Main.New();
     // An empty template starts an empty project.
     if (!path.isEmpty() && FileSystem::FileExists(path))
         KVFile_Main.LoadFromFile(path);
+    // A copy shows all the original holds, and "save as" would write it out.
+    if (!passwordGiven(KVFile_Main.PassWord())) {
+        KVFile_Main.Clear();
+        return false;
+    }
     FSourceName = path;
     ReadDocument();
     UpdateCaption();
+    return true;
 }
 
 bool kvProject::ReadFromFile(const QString& path)

@@ -65,9 +65,11 @@ public:
     // document. False after telling the user (wrong password, not a project
     // file); a missing or damaged file raises.
     bool OpenFile(const QString& path);
-    // A new, unnamed document started from a template (or empty, when there
-    // is no such file). The template's password stays in the new document.
-    void NewFromFile(const QString& path);
+    // A new, unnamed document started from a template or another project (or
+    // empty, when there is no such file). A protected file is read only after
+    // its password was given, as on opening; false, with nothing read, after
+    // telling the user. The password stays in the new document.
+    bool NewFromFile(const QString& path);
     // Reads a file into the document without a password and without binding
     // to it, for the tools; false when the file is empty.
     bool ReadFromFile(const QString& path);

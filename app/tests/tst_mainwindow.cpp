@@ -47,6 +47,8 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void openDialogsTitlesAndFolders();
+    void newFromAProtectedFile_data();
+    void newFromAProtectedFile();
     void layoutRestore_data();
     void layoutRestore();
     void companyNameCheckAfterPainting_data();
@@ -323,6 +325,67 @@ void TestMainWindow::openDialogsTitlesAndFolders()
     QCOMPARE(FMain->Projects().size(), 1);
     QVERIFY(TForm_Project::IsNewOf(FMain->Projects().first()));
     QVERIFY(action(u"File_Save"_s)->isEnabled());
+}
+
+void TestMainWindow::newFromAProtectedFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("answer"); // the password typed; "-" cancels
+    QTest::addColumn<bool>("opens");
+    for (const auto& [command, file] : {std::pair{u"File_NewFromOther"_s, u"工程/保护.KVP"_s},
+                                        std::pair{u"File_NewFromTemp"_s, u"模板/保护.KVT"_s}}) {
+        const QByteArray c = command.toUtf8();
+        QTest::addRow("%s, right password", c.constData()) << command << file << u"8888"_s << true;
+        QTest::addRow("%s, wrong password", c.constData()) << command << file << u"888"_s << false;
+        QTest::addRow("%s, cancelled", c.constData()) << command << file << u"-"_s << false;
+    }
+}
+
+// A new project from a protected project or template shows it only after its
+// password, asked as on opening: a wrong or missing answer opens nothing, so
+// nothing can be looked at or saved as an unprotected copy.
+void TestMainWindow::newFromAProtectedFile()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    QFETCH(QString, answer);
+    QFETCH(bool, opens);
+    const QString path = FStage->Path(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path())); // the shipped template folder is empty
+    {
+        TKVFile kv;
+        QVERIFY(kv.LoadFromFile(sample()));
+        kv.SetPassWord(u"8888"_s);
+        QVERIFY(kv.SaveToFile(path));
+    }
+    make();
+    FPrompter->AnswerFiles({path});
+    if (answer == u"-"_s)
+        FPrompter->AnswerCancel();
+    else
+        FPrompter->AnswerText(answer);
+    action(command)->trigger();
+
+    const auto& r = FPrompter->Records;
+    QCOMPARE(int(r.size()), opens ? 2 : 3);
+    QCOMPARE(r[1].kind, TqxScriptedPrompter::Kind::Input);
+    QCOMPARE(r[1].input.Caption, u"输入密码"_s);
+    QCOMPARE(r[1].input.Prompt, u"请输入密码"_s);
+    QVERIFY(r[1].input.Password);
+    if (!opens) {
+        QCOMPARE(r[2].message.Text, u"您输入的密码不正确！"_s);
+        QCOMPARE(r[2].message.Caption, u"密码错"_s);
+        QCOMPARE(r[2].message.Icon, TMsgIcon::Error);
+        QTRY_COMPARE(FMain->Projects().size(), 0);
+        return;
+    }
+    QCOMPARE(FMain->Projects().size(), 1);
+    TForm_Project* p = FMain->Projects().first();
+    QVERIFY(TForm_Project::IsNewOf(p));
+    QCOMPARE(p->Document().ProjectInfo.Value(u"工程名称"_s), u"工程预算样本"_s);
+    // The new project keeps the password of the file it came from.
+    QCOMPARE(p->Document().KVFile_Main.PassWord(), u"8888"_s);
 }
 
 void TestMainWindow::layoutRestore_data()

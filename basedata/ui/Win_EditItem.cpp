@@ -1,6 +1,7 @@
 #include "Win_EditItem.h"
 
 #include "DataModule_App.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_LabeledComboBox.h"
 #include "qxCtrls_LabeledEdit.h"
 #include "qxErrors.h"
@@ -102,6 +103,16 @@ TForm_EditItem::TForm_EditItem(TDataModule_Data& data, QWidget* parent)
     connect(Button_Prior, &QPushButton::clicked, this, &TForm_EditItem::PriorClick);
     connect(Button_Next, &QPushButton::clicked, this, &TForm_EditItem::NextClick);
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Each edit holds what its field holds: nothing is cut or turned into "?" when the row is posted.
+    const auto limit = [this](QLineEdit* e, const QString& field) {
+        if (const TqxField* f = FTable.FindField(field); e && f)
+            LimitGbkInput(e, f->Size());
+    };
+    limit(Edit_Name, fName);
+    limit(ComboBox_Unit->lineEdit(), fUnit);
+    limit(Edit_Memo, fMemo);
+    limit(Edit_QueryCode, fQueryCode);
 
     // "<无>" means no category: the item is stored without one.
     connect(ComboBox_Category, &QComboBox::textActivated, this,

@@ -1,5 +1,6 @@
 #include "Win_EditItemCate.h"
 
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_LabeledComboBox.h"
 #include "qxCtrls_LabeledEdit.h"
 #include "qxDataSet.h"
@@ -86,6 +87,16 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
     CheckBox_System->setGeometry(110, top + 200, 120, 21);
     CheckBox_System->setAttribute(Qt::WA_TransparentForMouseEvents);
     CheckBox_System->setFocusPolicy(Qt::NoFocus);
+
+    // Each edit holds what its field holds: nothing is cut or turned into "?" when the row is written.
+    const auto limit = [this](QLineEdit* e, const QString& field) {
+        if (const TqxField* f = FTable.FindField(field); e && f)
+            LimitGbkInput(e, f->Size());
+    };
+    limit(Edit_Name, fName);
+    limit(ComboBox_Field->lineEdit(), fField);
+    limit(Edit_Value, fValue);
+    limit(Edit_QueryCode, fQueryCode);
 
     Button_OK = AddButton(u"确定(&Y)"_s, QRect(200, top + 232, 76, 25), true);
     Button_OK->setObjectName(u"Button_OK"_s);

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void gbkCutAtCharacterBoundary_data();
     void gbkCutAtCharacterBoundary();
     void gbkInvalidBytes();
+    void gbkFitProblem_data();
+    void gbkFitProblem();
 
     void nameValueSetters();
 
@@ -70,6 +72,29 @@ void TestFoundationText::gbkInvalidBytes()
     // character instead of being dropped silently or read past the end.
     QCOMPARE(Gbk::Decode(QByteArray("a\xB9")), u"a\uFFFD"_s);
     QCOMPARE(Gbk::Encode(u"\U0001F600"_s), QByteArray("?"));
+}
+
+void TestFoundationText::gbkFitProblem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("problem");
+    const QString tooLong = u"超出了该栏的长度：最多 4 个字节（一个汉字占 2 个字节）"_s;
+    QTest::newRow("fits exactly") << u"木工"_s << 4 << QString();
+    QTest::newRow("one byte over") << u"木工a"_s << 4 << tooLong;
+    QTest::newRow("no width") << QString(300, u'木') << 0 << QString();
+    QTest::newRow("emoji, whole") << u"木\U0001F600工"_s << 0 << u"“\U0001F600”不能保存在文件中（不是 GBK 字符）"_s;
+    QTest::newRow("Korean before the length") << u"木工안녕"_s << 4 << u"“안”不能保存在文件中（不是 GBK 字符）"_s;
+    QTest::newRow("euro sign is GBK") << u"€1"_s << 2 << QString();
+}
+
+void TestFoundationText::gbkFitProblem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, problem);
+    QCOMPARE(Gbk::FitProblem(text, width), problem);
+    QCOMPARE(Gbk::FirstUnencodable(text).isEmpty(), Gbk::CanEncode(text));
 }
 
 void TestFoundationText::nameValueSetters()

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void locate_data();
     void locate();
     void locateBoolean();
+    void locateWhatGbkCannotHold();
     void filter_data();
     void filter();
     void malformedFilter_data();
@@ -170,6 +171,20 @@ void TestTableQuery::locate()
     t.Last();
     QCOMPARE(t.Locate(fields, values, TqxLocateOptions(options)), !found.isEmpty());
     QCOMPARE(Current(t), found.isEmpty() ? u"r9"_s : found); // not found: the cursor stays
+}
+
+// Text GBK has no code for is in no row: it does not find the rows whose
+// "?" it would be written as.
+void TestTableQuery::locateWhatGbkCannotHold()
+{
+    TqxDataSet t;
+    Create(t, {{u"名称"_s, TqxFieldKind::String, 10, false}});
+    Fill(t, {{u"?"_s}, {u"木?"_s}});
+    for (const TqxLocateOptions options : {TqxLocateOptions(), TqxLocateOptions(loPartialKey | loCaseInsensitive)}) {
+        QVERIFY(!t.Locate(u"名称"_s, u"\U0001F600"_s, options));
+        QVERIFY(!t.Locate(u"名称"_s, u"木안"_s, options));
+        QVERIFY(t.Locate(u"名称"_s, u"木?"_s, options));
+    }
 }
 
 void TestTableQuery::locateBoolean()

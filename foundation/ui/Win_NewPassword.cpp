@@ -1,9 +1,11 @@
 #include "Win_NewPassword.h"
 
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_LabeledEdit.h"
 #include "qxPrompter.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +40,22 @@ TForm_NewPassword::TForm_NewPassword(const QString& currentPassword, QWidget* pa
     Edit_New->SetKeyUpToPrior(true);
     Edit_Confirm->SetKeyUpToPrior(true);
 
-    Button_OK = AddButton(u"确定(&O)"_s, QRect(188, 190, 75, 25), true);
-    Button_Cancel = AddButton(u"取消(&C)"_s, QRect(273, 190, 75, 25));
+    // The password is stored in the header as the text the user typed; a
+    // character GBK cannot hold would be stored as "?" and lock the user out.
+    for (TqxLabeledEdit* edit : {Edit_Old, Edit_New, Edit_Confirm})
+        LimitGbkInput(edit, 0);
+
+    // Set as tall as its lines need at the font in use, so none is clipped.
+    Label_Note = new QLabel(u"注意：密码只是让本软件在打开这个工程之前先问密码，工程文件本身并没有加密，"
+                            u"用其他工具仍然可以读出其中的内容。"_s,
+                            this);
+    Label_Note->setObjectName(u"Label_Note"_s);
+    Label_Note->setWordWrap(true);
+    Label_Note->setGeometry(12, 186, 336, Label_Note->heightForWidth(336));
+    const int buttonsTop = Label_Note->geometry().bottom() + 12;
+
+    Button_OK = AddButton(u"确定(&O)"_s, QRect(188, buttonsTop, 75, 25), true);
+    Button_Cancel = AddButton(u"取消(&C)"_s, QRect(273, buttonsTop, 75, 25));
     connect(Button_OK, &QPushButton::clicked, this, &TForm_NewPassword::CheckAndAccept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -48,7 +64,7 @@ TForm_NewPassword::TForm_NewPassword(const QString& currentPassword, QWidget* pa
     connect(Edit_Confirm, &QLineEdit::textChanged, this, enableOK);
     enableOK();
 
-    SetClientSize(360, 228);
+    SetClientSize(360, buttonsTop + 25 + 13);
     CenterOnScreen();
     Edit_Old->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "qxCtrls_Field.h"
 #include "qxCtrls_FloatPanel.h"
 #include "qxCtrls_HeadPanel.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_Label.h"
 #include "qxCtrls_LabeledComboBox.h"
 #include "qxCtrls_LabeledEdit.h"

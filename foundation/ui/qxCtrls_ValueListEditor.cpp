@@ -1,5 +1,7 @@
 #include "qxCtrls_ValueListEditor.h"
 
+#include "qxCtrls_InputLimit.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -86,18 +88,23 @@ public:
         painter->restore();
     }
 
+    // Names and values end up in GBK files (the project information) or are
+    // looked for in GBK tables, so keys and values take only GBK characters.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const TItemProp prop = FEditor->ItemProp(index.row());
+        const TItemProp prop = index.column() == 1 ? FEditor->ItemProp(index.row()) : TItemProp();
         if (prop.EditStyle == esPickList) {
             auto* combo = new QComboBox(parent);
             combo->setEditable(!prop.ReadOnly);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(prop.PickList);
+            if (combo->lineEdit())
+                LimitGbkInput(combo->lineEdit(), 0);
             return combo;
         }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
+        LimitGbkInput(edit, 0);
         edit->setReadOnly(prop.ReadOnly);
         if (prop.EditStyle == esEllipsis) {
             auto* button = new QToolButton(edit);

@@ -194,6 +194,19 @@ bool TqxDBGrid::ColumnShown(int column) const
     return c && c->Visible() && ViewOfColumn(column) >= 0;
 }
 
+int TqxDBGrid::NearestShownColumn(int column) const
+{
+    if (ColumnShown(column))
+        return column;
+    for (int c = std::max(column + 1, 0); c < ColumnCount(); ++c)
+        if (ColumnShown(c))
+            return c;
+    for (int c = std::min(column - 1, ColumnCount() - 1); c >= 0; --c)
+        if (ColumnShown(c))
+            return c;
+    return -1;
+}
+
 void TqxDBGrid::SetModelColumns()
 {
     DiscardEditor();
@@ -214,11 +227,17 @@ void TqxDBGrid::ColumnChanged(const TqxColumn* column, bool fields)
     const int view = ViewOfColumn(column->Index());
     if (view < 0)
         return;
+    const bool hidesCurrent = !column->Visible() && column->Index() == FCurrentColumn;
+    // What was typed into the cell was seen: it is kept before the cell goes.
+    if (hidesCurrent && EditorMode())
+        CommitEditor();
     FApplyingColumns = true;
     setColumnHidden(view, !column->Visible());
     if (column->Visible())
         FTitle->resizeSection(view, column->FWidth + LineWidth());
     FApplyingColumns = false;
+    if (hidesCurrent)
+        SetSelectedIndex(FCurrentColumn);
     FTitle->viewport()->update();
     viewport()->update();
 }
@@ -397,6 +416,8 @@ void TqxDBGrid::SetSelectedIndex(int column)
 {
     if (column < 0 || column >= ColumnCount())
         return;
+    if (const int shown = NearestShownColumn(column); shown >= 0)
+        column = shown;
     const int view = ViewOfColumn(column);
     const QModelIndex current = currentIndex();
     if (view >= 0 && current.isValid()) {
@@ -416,6 +437,18 @@ TqxField* TqxDBGrid::SelectedField() const
 void TqxDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // The view's own moves skip hidden columns; any other move that lands on
+    // one goes on to the nearest shown column, on the same row.
+    if (current.isValid()) {
+        const int column = ColumnOfView(current.column());
+        const int shown = NearestShownColumn(column);
+        if (shown >= 0 && shown != column) {
+            selectionModel()->setCurrentIndex(FModel->index(current.row(), ViewOfColumn(shown)),
+                                              QItemSelectionModel::NoUpdate);
+            viewport()->update();
+            return;
+        }
+    }
     const int oldColumn = FCurrentColumn;
     if (current.isValid())
         FCurrentColumn = ColumnOfView(current.column());
@@ -447,7 +480,7 @@ void TqxDBGrid::SyncFromDataSet()
     if (FModelChanging > 0)
         return;
     const int row = FModel->CurrentRow();
-    int view = ViewOfColumn(FCurrentColumn);
+    int view = ViewOfColumn(NearestShownColumn(FCurrentColumn));
     if (view < 0 && FModel->columnCount() > 0)
         view = 0;
     const QModelIndex wanted = row >= 0 && view >= 0 ? FModel->index(row, view) : QModelIndex();
@@ -528,8 +561,10 @@ bool TqxDBGrid::CanEditShow(const QModelIndex& index)
     const TqxDataSet* ds = DataSet();
     const bool editing = ds && ds->Editing();
     const TqxField* field = column->Field();
-    const bool allowed = TableOpen() && (FOptions & dgEditing) && !(FOptions & dgRowSelect) && !FReadOnly &&
-                          field && !field->ReadOnly() && !column->ReadOnly() && !column->IsLookup() &&
+    // A hidden column is never edited: the user would not see what was typed.
+    const bool allowed = TableOpen() && ColumnShown(column->Index()) && (FOptions & dgEditing) &&
+                          !(FOptions & dgRowSelect) && !FReadOnly && field && !field->ReadOnly() &&
+                          !column->ReadOnly() && !column->IsLookup() &&
                           (FModel->flags(index) & Qt::ItemIsEditable) &&
                           (editing || !FDataSource || FDataSource->AutoEdit());
     bool canInput = true;
@@ -598,8 +633,8 @@ void TqxDBGrid::focusOutEvent(QFocusEvent* event)
 
 // ---------------------------------------------------------------- keyboard
 
-// Enter: with EnterToNext the next shown column, or the first column of the
-// next row (a new row after the last one with EofCanAppend); then Enter
+// Enter: with EnterToNext the next shown column, or the first shown column of
+// the next row (a new row after the last one with EofCanAppend); then Enter
 // shows the editor, or leaves it closed when it was open. False when it did nothing.
 bool TqxDBGrid::EnterKey()
 {

@@ -99,7 +99,9 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool on) { FReadOnly = on; }
 
-    // ---- the current cell
+    // ---- the current cell. Nothing is edited where the user cannot see it:
+    // a hidden column never becomes current; a move onto one goes on to the
+    // next shown column (or the one before, when none follows).
     int SelectedIndex() const { return FCurrentColumn; } // column index; -1 without columns
     void SetSelectedIndex(int column);
     TqxColumn* SelectedColumn() const { return Columns(FCurrentColumn); }
@@ -226,6 +228,8 @@ private:
     int ViewOfColumn(int column) const;
     int ColumnOfView(int view) const;
     bool ColumnShown(int column) const;
+    // column itself when shown, else the next shown one, else the one before; -1 when none is shown.
+    int NearestShownColumn(int column) const;
     int LineWidth() const { return FOptions & dgColLines ? 1 : 0; }
     int RowLineWidth() const { return FOptions & dgRowLines ? 1 : 0; }
     void ColumnChanged(const TqxColumn* column, bool fields);

@@ -1,5 +1,6 @@
 #include "qxDBCtrls_GridDelegate.h"
 
+#include "qxCtrls_InputLimit.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxDBCtrls_InplaceEdit.h"
 #include "qxDataSetModel.h"
@@ -112,6 +113,12 @@ QWidget* TqxDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
     const TImeMode ime = column ? column->ImeMode() : imDontCare;
     editor->setAttribute(Qt::WA_InputMethodEnabled, ime != imClose);
     editor->setInputMethodHints(ime == imClose ? Qt::ImhLatinOnly : Qt::ImhNone);
+    // A text cell takes what its field holds; a number cell reads its text itself.
+    const TqxField* field = column ? column->Field() : nullptr;
+    if (field && field->Kind() == TqxFieldKind::String)
+        LimitGbkInput(editor, field->Size());
+    else
+        editor->setValidator(nullptr);
     return editor;
 }
 

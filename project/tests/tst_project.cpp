@@ -324,12 +324,28 @@ void TestProject::password()
         QCOMPARE(prompter.MessageTexts(), QStringList{u"您输入的密码不正确！"_s});
         QCOMPARE(prompter.Last().message.Caption, u"密码错"_s);
     }
-    // A new project from a protected template keeps the password, unasked.
+    // A new project from the protected file asks the same question: only the
+    // right password reads it, and the new project keeps that password.
     prompter.Reset();
-    kvProject fromTemplate;
-    fromTemplate.NewFromFile(path);
-    QCOMPARE(fromTemplate.KVFile_Main.PassWord(), u"abc"_s);
-    QVERIFY(prompter.Records.empty());
+    if (cancel)
+        prompter.AnswerCancel();
+    else
+        prompter.AnswerText(given);
+    kvProject copy;
+    QCOMPARE(copy.NewFromFile(path), opens);
+    QCOMPARE(int(prompter.Records.size()), opens ? 1 : 2);
+    QCOMPARE(prompter.Records.front().input.Caption, u"输入密码"_s);
+    QCOMPARE(prompter.Records.front().input.Prompt, u"请输入密码"_s);
+    QVERIFY(prompter.Records.front().input.Password);
+    if (!opens) {
+        QCOMPARE(prompter.MessageTexts(), QStringList{u"您输入的密码不正确！"_s});
+        QCOMPARE(prompter.Last().message.Caption, u"密码错"_s);
+        QCOMPARE(prompter.Last().message.Icon, TMsgIcon::Error);
+    }
+    QCOMPARE(copy.kvYssDS_Main.RecordCount() > 0, opens);
+    QCOMPARE(copy.ProjectInfo.Count() > 0, opens);
+    QCOMPARE(copy.KVFile_Main.HeaderLines().isEmpty(), !opens);
+    QCOMPARE(copy.KVFile_Main.PassWord(), opens ? u"abc"_s : QString());
 }
 
 void TestProject::notAProjectFile()

@@ -9,6 +9,7 @@
 #include "kvActionTable.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
@@ -204,7 +205,7 @@ void TForm_Project::CreateInfoPage(QWidget* page)
     qxVLE_ProjectInfo->installEventFilter(this);
     auto* label = new QLabel(u"备注(&M):"_s, Panel_Project);
     label->setGeometry(0, 338, 560, 20);
-    Memo_Project = new QPlainTextEdit(Panel_Project);
+    Memo_Project = new TqxMemo(Panel_Project);
     Memo_Project->setObjectName(u"Memo_Project"_s);
     Memo_Project->setGeometry(0, 360, 560, 130);
     label->setBuddy(Memo_Project);
@@ -242,7 +243,10 @@ TForm_Project* TForm_Project::NewProject(QMdiArea* area, const TAppGlobalInfo& i
     auto* window = new TForm_Project(area, info, data);
     window->Show();
     try {
-        window->NewFromFile(path);
+        if (!window->NewFromFile(path)) {
+            window->close();
+            return nullptr;
+        }
     } catch (...) {
         window->close();
         throw;
@@ -284,10 +288,10 @@ bool TForm_Project::OpenFile(const QString& path)
     return FDoc.OpenFile(path);
 }
 
-void TForm_Project::NewFromFile(const QString& path)
+bool TForm_Project::NewFromFile(const QString& path)
 {
     Label_Loading->repaint();
-    FDoc.NewFromFile(path);
+    return FDoc.NewFromFile(path);
 }
 
 void TForm_Project::ShowDocument()

@@ -13,7 +13,6 @@
 
 class QLabel;
 class QMdiArea;
-class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -24,6 +23,7 @@ class TProjectFeePage;
 class TProjectPreview;
 class TkvPrintChooser;
 class TkvReportSource;
+class TqxMemo;
 class TqxValueListEditor;
 
 class TForm_Project : public TForm_Child {
@@ -39,7 +39,8 @@ public:
     // ---- entry operations of the main window. A window that cannot be
     // opened is closed: nullptr after the user was told (password, not a
     // project file); other errors are raised after closing it, for the
-    // caller to report.
+    // caller to report. A protected project or template shows nothing,
+    // opened or copied into a new project, before its password was given.
     static TForm_Project* OpenProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
                                       const QString& path);
     static TForm_Project* NewProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
@@ -57,8 +58,9 @@ public:
     QString CurrentPage() const;
     void ShowPage(const QString& caption);
 
+    // Each false after telling the user (wrong or no password, not a project file).
     bool OpenFile(const QString& path);
-    void NewFromFile(const QString& path);
+    bool NewFromFile(const QString& path);
     // Each false when cancelled or failed; the window stays open either way.
     bool SaveProject();
     bool SaveProjectAs();
@@ -73,7 +75,7 @@ public:
     QTabBar* TabSet_Main;
     QWidget* Panel_Project;
     TqxValueListEditor* qxVLE_ProjectInfo;
-    QPlainTextEdit* Memo_Project;
+    TqxMemo* Memo_Project;
     QToolBar* ToolBar_Project;
     TProjectBudgetPage* BudgetPage;
     TProjectFeePage* FeePage;

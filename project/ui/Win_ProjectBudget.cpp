@@ -1,6 +1,7 @@
 #include "Win_ProjectBudget.h"
 
 #include "DataModule_App.h"
+#include "GbkText.h"
 #include "kvActionTable.h"
 #include "kvBudgetDrop.h"
 #include "kvLookupPanel.h"
@@ -27,6 +28,19 @@ const QString fAmount = u"金额"_s;
 
 const QColor HeaderColor(233, 232, 228);
 const QColor SubtotalColor(224, 222, 218);
+
+// A group's name is written into its items' group field: a name that field
+// cannot hold is refused with the reason, never cut or turned into "?".
+bool groupNameFits(const TkvYssDataSet& ds, const QString& name)
+{
+    const TqxField* field = ds.FindField(ds.GroupField());
+    const int width = field && field->Kind() == TqxFieldKind::String ? field->Size() : 0;
+    const QString problem = Gbk::FitProblem(name, width);
+    if (problem.isEmpty())
+        return true;
+    ShowMessage(problem + u"，请重新输入"_s + ds.GroupField() + u"。"_s, u"提示"_s, TMsgIcon::Warning);
+    return false;
+}
 
 } // namespace
 
@@ -360,7 +374,7 @@ void TProjectBudgetPage::NewGroup()
         FData.ListItemCategories(suggestions);
     const std::optional<QString> name =
         Prompter().InputText({u"新建"_s + field, u"请输入一个"_s + field, QString(), false, suggestions});
-    if (!name)
+    if (!name || !groupNameFits(ds, *name))
         return;
     try {
         ds.AddGroup(*name);
@@ -376,7 +390,7 @@ void TProjectBudgetPage::ModifyGroup()
         return;
     const std::optional<QString> name =
         Prompter().InputText({u"修改组信息"_s, u"请输入修改后的组名："_s, group->GroupName(), false, {}});
-    if (name)
+    if (name && groupNameFits(FDoc.kvYssDS_Main, *name))
         group->SetGroupName(*name);
     qxDBGrid_Yss->viewport()->update();
 }

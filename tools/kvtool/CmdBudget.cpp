@@ -1,6 +1,7 @@
-// kvtool budget FILE [--view 施工地点|项目类别]: the budget of a project or
-// template regrouped as the project window shows it, its direct cost, and the
-// fee table after the fee computation.
+// kvtool budget FILE [--view 施工地点|项目类别] [--password TEXT]: the budget
+// of a project or template regrouped as the project window shows it, its
+// direct cost, and the fee table after the fee computation. A protected file
+// is shown only for its password.
 
 #include "KvtoolCommon.h"
 #include "kvProject.h"
@@ -13,7 +14,7 @@ namespace Kvtool {
 
 namespace {
 
-const QString kUsage = u"kvtool budget FILE [--view 施工地点|项目类别]"_s;
+const QString kUsage = u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]"_s;
 const QString kPlace = u"施工地点"_s;
 const QString kKind = u"项目类别"_s;
 
@@ -37,11 +38,14 @@ int RunBudget(const QStringList& args)
 {
     QString fileName;
     QString view;
+    QString password;
     bool viewGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--view"_s && i + 1 < args.size()) {
             view = args[++i];
             viewGiven = true;
+        } else if (args[i] == u"--password"_s && i + 1 < args.size()) {
+            password = args[++i];
         } else if (fileName.isEmpty() && !args[i].startsWith(u"--"_s)) {
             fileName = args[i];
         } else {
@@ -57,6 +61,8 @@ int RunBudget(const QStringList& args)
             Err(u"文件 "_s + fileName + u" 是空文件，不是工程或模板文件。"_s);
             return Failed;
         }
+        if (!PasswordAccepted(doc.KVFile_Main, fileName, password))
+            return Failed;
         // A backup or an empty container has no budget: that is an error,
         // not a budget of zero.
         if (!doc.KVFile_Main.SectionData(u"预算书"_s))

@@ -1,4 +1,6 @@
 // kvtool kvfile list FILE: the header lines of a project, template or backup.
+// A password is listed as "密码=******": the line says the file is protected
+// without giving away what opens it.
 
 #include "KavelinFiles.h"
 #include "KvtoolCommon.h"
@@ -26,8 +28,11 @@ int RunKvfile(const QStringList& args)
         Err(e.Message);
         return Failed;
     }
-    for (const QString& line : file.HeaderLines())
-        Out(line);
+    for (const QString& line : file.HeaderLines()) {
+        const qsizetype at = line.indexOf(u'=');
+        const bool password = at > 0 && line.left(at).compare(u"密码"_s, Qt::CaseInsensitive) == 0;
+        Out(password && at + 1 < line.size() ? line.left(at + 1) + u"******"_s : line);
+    }
     return Ok;
 }
 

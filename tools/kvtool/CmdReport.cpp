@@ -96,12 +96,8 @@ int RunReport(const QStringList& args)
             Err(u"文件 "_s + fileName + u" 是空文件，不是工程或模板文件。"_s);
             return Failed;
         }
-        // What a protected project holds is printed only for its password.
-        const QString protection = project.KVFile_Main.PassWord();
-        if (!protection.isEmpty() && protection != password) {
-            Err(u"工程 "_s + fileName + u" 有密码保护，密码不对。"_s);
+        if (!PasswordAccepted(project.KVFile_Main, fileName, password))
             return Failed;
-        }
         if (view == kvProject::ViewPlace || view == kvProject::ViewKind)
             project.SetView(view);
         TkvReportData data = ProjectReport::Data(project);

@@ -1,5 +1,6 @@
 #include "KvtoolCommon.h"
 
+#include "KavelinFiles.h"
 #include "qxField.h"
 
 #include <cerrno>
@@ -48,6 +49,15 @@ void Err(const QString& text)
 QString FieldText(const TqxField* f)
 {
     return f->IsNull() ? QString() : f->AsString();
+}
+
+bool PasswordAccepted(const TKVFile& file, const QString& fileName, const QString& password)
+{
+    const QString protection = file.PassWord();
+    if (protection.isEmpty() || protection == password)
+        return true;
+    Err(u"工程 "_s + fileName + u" 有密码保护，密码不对。"_s);
+    return false;
 }
 
 int UsageError(const QString& usage)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class TKVFile;
 class TqxField;
 
 namespace Kvtool {
@@ -17,6 +18,10 @@ int UsageError(const QString& usage);
 // A field's value as the tools print it: empty for null, numbers in the
 // general format (money with at most 4 decimals), True/False for booleans.
 QString FieldText(const TqxField* field);
+
+// What a protected project or template holds is shown only for its
+// password, as the program asks for it; false after saying so.
+bool PasswordAccepted(const TKVFile& file, const QString& fileName, const QString& password);
 
 // Called once with a subcommand's exit code when it is done: output that did
 // not all reach standard output (a full disk, /dev/full, a closed pipe) turns

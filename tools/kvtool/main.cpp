@@ -20,12 +20,13 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {u"kvfile"_s, u"kvtool kvfile list FILE        项目、模板或备份文件的文件头"_s, Kvtool::RunKvfile},
+    {u"kvfile"_s, u"kvtool kvfile list FILE        项目、模板或备份文件的文件头（密码显示为 ******）"_s, Kvtool::RunKvfile},
     {u"calc"_s, u"kvtool calc EXPR [--var NAME=VALUE]...  计算取费公式，输出值的类型和值"_s, Kvtool::RunCalc},
     {u"table"_s, u"kvtool table dump FILE [--csv]  表文件的字段和记录\n  kvtool table import FILE --csv CSV  把 CSV 文件的记录追加到表文件"_s, Kvtool::RunTable},
-    {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别]  分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
+    {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]\n"
+                  u"                                分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
     {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"
-                  u"                                把报表写成 PDF 文件"_s, Kvtool::RunReport},
+                  u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件"_s, Kvtool::RunReport},
 };
 
 int help()

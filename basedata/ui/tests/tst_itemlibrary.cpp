@@ -15,6 +15,7 @@
 #include "kvTreeView.h"
 #include "kvYssDataSet.h"
 #include "qxDBCtrls.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_LabeledComboBox.h"
 #include "qxCtrls_LabeledEdit.h"
 #include "qxDragInfo.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void editorCloseQuestion();
     void editorTellsACodeInUse();
     void categoryTellsACodeInUse();
+    void editorsHoldWhatTheFieldsHold_data();
+    void editorsHoldWhatTheFieldsHold();
     void minimumSize();
     void gridLayoutKept();
     void clipboardWindow();
@@ -720,6 +723,53 @@ void TestItemLibrary::categoryTellsACodeInUse()
     TqxDataSet& cates = F.Data->CDS_SYSItemCate;
     QVERIFY(cates.Locate(u"类别名称"_s, u"瓷砖"_s));
     QCOMPARE(cates.FieldByName(u"查询码"_s)->AsString(), u"CL"_s);
+}
+
+void TestItemLibrary::editorsHoldWhatTheFieldsHold_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("refusal");
+    const auto tooLong = [](int n) -> QString {
+        return u"超出了该栏的长度：最多 "_s + QString::number(n) + u" 个字节（一个汉字占 2 个字节）"_s;
+    };
+    QTest::newRow("item name, 200 bytes") << u"item"_s << u"Edit_Name"_s << QString(100, u'砖') << QString();
+    QTest::newRow("item name, 201 bytes") << u"item"_s << u"Edit_Name"_s << QString(100, u'砖') + u'a' << tooLong(200);
+    QTest::newRow("item unit, too long") << u"item"_s << u"ComboBox_Unit"_s << QString(11, u'米') << tooLong(20);
+    QTest::newRow("item remark, emoji") << u"item"_s << u"Edit_Memo"_s << u"含\U0001F600"_s
+                                        << u"“\U0001F600”不能保存在文件中（不是 GBK 字符）"_s;
+    QTest::newRow("category name, too long") << u"category"_s << u"Edit_Name"_s << QString(26, u'类') << tooLong(50);
+    QTest::newRow("category value, Korean") << u"category"_s << u"Edit_Value"_s << u"한"_s
+                                            << u"“한”不能保存在文件中（不是 GBK 字符）"_s;
+}
+
+// The item and category editors take, typed or pasted at once, only what
+// their fields hold; the row never gets a text cut short or a "?".
+void TestItemLibrary::editorsHoldWhatTheFieldsHold()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, edit);
+    QFETCH(QString, input);
+    QFETCH(QString, refusal);
+    F.Data->CDS_SYSItems.First();
+    F.Data->CDS_SYSItemCate.First();
+    std::unique_ptr<QDialog> d;
+    if (dialog == u"item"_s)
+        d = std::make_unique<TForm_EditItem>(*F.Data);
+    else
+        d = std::make_unique<TForm_EditItemCate>(F.Data->CDS_SYSItemCate);
+    QWidget* w = d->findChild<QWidget*>(edit);
+    QVERIFY(w);
+    auto* line = qobject_cast<QLineEdit*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        line = combo->lineEdit();
+    QVERIFY(line);
+    const QString before = line->text();
+    line->selectAll();
+    typeText(line, input);
+    QCOMPARE(line->text(), refusal.isEmpty() ? input : before);
+    QCOMPARE(LastInputRefusal(line), refusal);
 }
 
 void TestItemLibrary::minimumSize()

@@ -2,6 +2,7 @@
 // offscreen, keys and mouse through QTest, and the painted cells read back
 // from the rendered image.
 
+#include "qxCtrls_InputLimit.h"
 #include "qxDBCtrls.h"
 #include "qxDBCtrls_GridDelegate.h"
 #include "qxErrors.h"
@@ -9,6 +10,8 @@
 #include "qxScriptedPrompter.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -169,6 +172,10 @@ private Q_SLOTS:
     void cellCanInputVeto();
     void inplaceEditorNotices();
     void singleEditKeepsTheModel();
+    void hiddenColumnsAreNeverCurrent_data();
+    void hiddenColumnsAreNeverCurrent();
+    void editorHoldsWhatTheFieldHolds_data();
+    void editorHoldsWhatTheFieldHolds();
 
     void selectionClicks();
     void selectionVeto();
@@ -700,6 +707,169 @@ void TestDBGrid::rightButtonNeverDrags()
     }
     QCOMPARE(t.Grid.Drags, 0);
     QCOMPARE(selectedRows(t), QList<int>{0}); // and the right button selects nothing
+}
+
+// ---------------------------------------------------------------- hidden columns, field widths
+
+namespace {
+
+// A grid whose editing can be asked for directly, as the view itself asks.
+class TOpenGrid : public TqxDBGrid {
+public:
+    using TqxDBGrid::edit;
+};
+
+// Five text columns 甲 to 戊 over one row each of "a0".."e0", "a1".."e1".
+struct TLetters {
+    TqxDataSet Table;
+    TqxDataSource Source{&Table};
+    TOpenGrid Grid;
+
+    explicit TLetters(int width = 10)
+    {
+        TqxFieldDefs defs;
+        for (const QString& name : Names())
+            defs.push_back({name, TqxFieldKind::String, width});
+        Table.SetFieldDefs(defs);
+        Table.CreateDataSet();
+        for (const char* row : {"0", "1"}) {
+            QVariantList values;
+            for (const char* letter : {"a", "b", "c", "d", "e"})
+                values.append(QString(QString::fromLatin1(letter) + QString::fromLatin1(row)));
+            Table.AppendRecord(values);
+        }
+        Table.MergeChangeLog();
+        Table.First();
+        Grid.resize(600, 200);
+        Grid.SetDataSource(&Source);
+        for (const QString& name : Names())
+            Grid.AddColumn(name, QString(), 60);
+    }
+    static QStringList Names() { return {u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"戊"_s}; }
+    QString Text(int row, int column) { return Table.TextAt(Table.BookmarkAt(row), column); }
+};
+
+} // namespace
+
+void TestDBGrid::hiddenColumnsAreNeverCurrent_data()
+{
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("landsOn");
+    QTest::newRow("Left over a hidden column") << QList<int>{1} << 2 << u"Left"_s << 0;
+    QTest::newRow("Shift+Tab over a hidden column") << QList<int>{1} << 2 << u"Backtab"_s << 0;
+    QTest::newRow("Right over a hidden column") << QList<int>{1} << 0 << u"Right"_s << 2;
+    QTest::newRow("Tab over a hidden column") << QList<int>{1} << 0 << u"Tab"_s << 2;
+    QTest::newRow("Home, the first column hidden") << QList<int>{0} << 3 << u"Home"_s << 1;
+    QTest::newRow("End, the last column hidden") << QList<int>{4} << 0 << u"End"_s << 3;
+    QTest::newRow("SetSelectedIndex of a hidden column") << QList<int>{1} << 0 << u"select 1"_s << 2;
+    QTest::newRow("SetSelectedIndex of the hidden last") << QList<int>{3, 4} << 0 << u"select 4"_s << 2;
+    QTest::newRow("the view made current on a hidden column") << QList<int>{1} << 0 << u"view 1"_s << 2;
+    QTest::newRow("the current column hidden") << QList<int>{} << 1 << u"hide 1"_s << 2;
+    QTest::newRow("Enter wraps to the first shown column") << QList<int>{0} << 4 << u"Enter"_s << 1;
+}
+
+// Wherever a move ends, it is on a shown column, and what is typed next
+// lands in the column the user sees.
+void TestDBGrid::hiddenColumnsAreNeverCurrent()
+{
+    QFETCH(QList<int>, hidden);
+    QFETCH(int, start);
+    QFETCH(QString, move);
+    QFETCH(int, landsOn);
+    TLetters t;
+    t.Grid.SetEnterToNext(move == u"Enter"_s);
+    for (int c : hidden)
+        t.Grid.Columns(c)->SetVisible(false);
+    QVERIFY(showActive(&t.Grid));
+    t.Grid.setFocus();
+    t.Grid.SetSelectedIndex(start);
+    QCOMPARE(t.Grid.SelectedIndex(), start);
+
+    const QMap<QString, Qt::Key> keys{{u"Left"_s, Qt::Key_Left}, {u"Right"_s, Qt::Key_Right}, {u"Tab"_s, Qt::Key_Tab},
+                                      {u"Backtab"_s, Qt::Key_Backtab}, {u"Home"_s, Qt::Key_Home},
+                                      {u"End"_s, Qt::Key_End}, {u"Enter"_s, Qt::Key_Return}};
+    const int arg = move.section(u' ', 1).toInt();
+    if (keys.contains(move))
+        QTest::keyClick(&t.Grid, keys[move], move == u"Backtab"_s ? Qt::ShiftModifier : Qt::NoModifier);
+    else if (move.startsWith(u"select"_s))
+        t.Grid.SetSelectedIndex(arg);
+    else if (move.startsWith(u"view"_s))
+        t.Grid.setCurrentIndex(t.Grid.Model()->index(t.Grid.currentIndex().row(), arg));
+    else if (move.startsWith(u"hide"_s))
+        t.Grid.Columns(arg)->SetVisible(false);
+    QCOMPARE(t.Grid.SelectedIndex(), landsOn);
+    QCOMPARE(t.Grid.currentIndex().column(), landsOn);
+    QVERIFY(!t.Grid.isColumnHidden(t.Grid.currentIndex().column()));
+
+    // F2, a letter (replacing the text F2 selected) and Enter change the
+    // cell the user sees and no other.
+    const int row = t.Table.RecNo() - 1;
+    if (!t.Grid.EditorMode())
+        QTest::keyClick(&t.Grid, Qt::Key_F2);
+    QVERIFY(t.Grid.EditorMode());
+    QTest::keyClicks(t.Grid.InplaceEditor(), u"X"_s);
+    QTest::keyClick(t.Grid.InplaceEditor(), Qt::Key_Return);
+    for (int c = 0; c < 5; ++c) {
+        const QString original = QString(QChar(u'a' + c)) + QString::number(row);
+        QCOMPARE(t.Text(row, c), c == landsOn ? u"X"_s : original);
+    }
+
+    // Nothing opens an editor on a hidden column, however it is asked.
+    for (int c : hidden)
+        QVERIFY(!t.Grid.edit(t.Grid.Model()->index(row, c), QAbstractItemView::AllEditTriggers, nullptr));
+}
+
+void TestDBGrid::editorHoldsWhatTheFieldHolds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("told");
+    const QString tooLong = u"超出了该栏的长度：最多 5 个字节（一个汉字占 2 个字节）"_s;
+    QTest::newRow("typed, fits exactly") << u"type"_s << u"木工a"_s << u"木工a"_s << QString();
+    QTest::newRow("typed past the width") << u"type"_s << u"木工安装"_s << u"木工"_s << tooLong;
+    QTest::newRow("typed emoji") << u"type"_s << u"a\U0001F600b"_s << u"ab"_s
+                                 << u"“\U0001F600”不能保存在文件中（不是 GBK 字符）"_s;
+    QTest::newRow("pasted, too long") << u"paste"_s << u"木工安装"_s << QString() << tooLong;
+    QTest::newRow("pasted Korean") << u"paste"_s << u"안녕"_s << QString() << u"“안”不能保存在文件中（不是 GBK 字符）"_s;
+    QTest::newRow("pasted, fits") << u"paste"_s << u"ab木"_s << u"ab木"_s << QString();
+}
+
+// Input the field cannot hold is refused at once, with the reason at the
+// cell; what is stored is what the editor showed, never cut and never "?".
+void TestDBGrid::editorHoldsWhatTheFieldHolds()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    QFETCH(QString, told);
+    TLetters t(5);
+    QVERIFY(showActive(&t.Grid));
+    t.Grid.setFocus();
+    t.Grid.SetSelectedIndex(2);
+    QTest::keyClick(&t.Grid, Qt::Key_F2);
+    TqxInplaceEdit* editor = t.Grid.InplaceEditor();
+    QVERIFY(t.Grid.EditorMode());
+    editor->clear();
+    editor->setProperty("qxInputRefusal", QVariant());
+    if (how == u"paste"_s) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        // One key event per character, as a keyboard or an input method sends it.
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const qsizetype n = input.at(i).isHighSurrogate() ? 2 : 1;
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, input.mid(i, n));
+            QCoreApplication::sendEvent(editor, &key);
+            i += n - 1;
+        }
+    }
+    QCOMPARE(editor->text(), stored);
+    QCOMPARE(LastInputRefusal(editor), told);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(t.Text(0, 2), stored);
 }
 
 // ---------------------------------------------------------------- cells by position, columns

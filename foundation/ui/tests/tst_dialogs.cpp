@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void newPasswordEnabling();
     void newPasswordWrongOld();
     void newPasswordKeys();
+    void newPasswordNoteAndCharacters();
 };
 
 void TestDialogs::basicDialogHead()
@@ -430,6 +432,34 @@ void TestDialogs::newPasswordWrongOld()
     QTest::mouseClick(dialog.Button_OK, Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.NewPassword(), u"n"_s);
+}
+
+// The dialog says plainly that the file is not encrypted, and says it whole:
+// the note is as tall as its lines and the buttons stay below it.
+void TestDialogs::newPasswordNoteAndCharacters()
+{
+    TqxScriptedPrompter prompter;
+    TForm_NewPassword dialog{QString()};
+    QVERIFY(showActive(&dialog));
+    const QLabel* note = dialog.Label_Note;
+    QVERIFY(note->text().contains(u"工程文件本身并没有加密"_s));
+    QVERIFY(note->isVisible());
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    QVERIFY(dialog.GroupBox_Password->geometry().bottom() < note->geometry().top());
+    QVERIFY(note->geometry().bottom() < dialog.Button_OK->geometry().top());
+    const QRect client = dialog.rect();
+    for (const QWidget* w : {static_cast<const QWidget*>(note), static_cast<const QWidget*>(dialog.Button_OK),
+                             static_cast<const QWidget*>(dialog.Button_Cancel)})
+        QVERIFY(client.contains(w->geometry()));
+
+    // A character a file cannot hold never becomes part of a password (it
+    // would be saved as "?"), and the tip does not show what was typed.
+    dialog.Edit_New->setFocus();
+    QTest::sendKeyEvent(QTest::Click, dialog.Edit_New, Qt::Key_unknown, u"a\U0001F600"_s, Qt::NoModifier);
+    QCOMPARE(dialog.Edit_New->text(), QString());
+    QCOMPARE(LastInputRefusal(dialog.Edit_New), u"输入的字符不能保存在文件中（不是 GBK 字符）"_s);
+    QTest::keyClicks(dialog.Edit_New, u"ab"_s);
+    QCOMPARE(dialog.Edit_New->text(), u"ab"_s);
 }
 
 void TestDialogs::newPasswordKeys()

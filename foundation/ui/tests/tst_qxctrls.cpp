@@ -4,7 +4,9 @@
 #include "qxCtrls.h"
 #include "qxFunctions.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QInputMethodEvent>
@@ -114,6 +116,8 @@ private Q_SLOTS:
     void valueListStrings();
     void valueListDrawing();
     void valueListEditing();
+    void onlyGbkIsTaken_data();
+    void onlyGbkIsTaken();
 
     void floatPanelShowHide();
 
@@ -672,6 +676,74 @@ void TestQxCtrls::valueListEditing()
     QTest::keyClick(line, Qt::Key_Return);
     QTRY_VERIFY(!editor.viewport()->findChild<QToolButton*>(u"EllipsisButton"_s));
     QCOMPARE(editor.Value(1), u"2024-05-17"_s);
+}
+
+void TestQxCtrls::onlyGbkIsTaken_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("refusal");
+    const QString emoji = u"“\U0001F600”不能保存在文件中（不是 GBK 字符）"_s;
+    const QString korean = u"“안”不能保存在文件中（不是 GBK 字符）"_s;
+    for (const QString& target : {u"value"_s, u"key"_s, u"pick list"_s, u"memo"_s}) {
+        const QByteArray t = target.toUtf8();
+        QTest::addRow("%s, Chinese typed", t.constData()) << target << u"type"_s << u"木地板"_s << QString();
+        QTest::addRow("%s, emoji typed", t.constData()) << target << u"type"_s << u"\U0001F600"_s << emoji;
+        QTest::addRow("%s, Korean from the input method", t.constData()) << target << u"commit"_s << u"안녕"_s << korean;
+        QTest::addRow("%s, emoji pasted", t.constData()) << target << u"paste"_s << u"好\U0001F600"_s << emoji;
+    }
+}
+
+// The name/value editor and the memo take every character a GBK file can
+// hold and refuse any other at once, saying which; nothing turns into "?".
+void TestQxCtrls::onlyGbkIsTaken()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, refusal);
+    QWidget window;
+    window.resize(400, 300);
+    auto* list = new TqxValueListEditor(&window);
+    list->setGeometry(0, 0, 400, 150);
+    list->SetStrings({u"地址=老地址"_s});
+    list->SetItemProp(0, {esPickList, {u"是"_s, u"否"_s}, false});
+    list->insertRow(1); // a new row: its name is typed too
+    list->setItem(1, 1, new QTableWidgetItem(u"老内容"_s));
+    auto* memo = new TqxMemo(&window);
+    memo->setGeometry(0, 160, 400, 130);
+    memo->setPlainText(u"老备注"_s);
+    QVERIFY(showActive(&window));
+
+    QWidget* edit = memo;
+    const auto text = [&]() -> QString {
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            return line->text();
+        return memo->toPlainText();
+    };
+    if (target != u"memo"_s) {
+        const QModelIndex cell = target == u"key"_s       ? list->model()->index(1, 0)
+                                 : target == u"value"_s   ? list->model()->index(1, 1)
+                                                          : list->model()->index(0, 1);
+        list->edit(cell);
+        edit = list->viewport()->findChild<QLineEdit*>();
+        QVERIFY(edit);
+    }
+    edit->setFocus();
+    // What is given replaces all the text there was, or leaves it as it was.
+    const QString before = text();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (how == u"type"_s)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, input, Qt::NoModifier);
+    else if (how == u"commit"_s)
+        commitText(edit, input);
+    else {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(text(), refusal.isEmpty() ? input : before);
+    QCOMPARE(LastInputRefusal(edit), refusal);
 }
 
 void TestQxCtrls::floatPanelShowHide()

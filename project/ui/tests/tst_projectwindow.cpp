@@ -13,6 +13,7 @@
 #include "Win_ProjectPreview.h"
 #include "Win_RecordFind.h"
 #include "kvLookupPanel.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
@@ -21,6 +22,8 @@
 #include "qxScriptedPrompter.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
@@ -117,6 +120,14 @@ private Q_SLOTS:
     void previewShowsThePageLeft_data();
     void previewShowsThePageLeft();
     void budgetReportLeavesTheGridWhole();
+    void hiddenGroupColumnIsNeverEntered_data();
+    void hiddenGroupColumnIsNeverEntered();
+    void budgetCellsHoldWhatTheirFieldsHold_data();
+    void budgetCellsHoldWhatTheirFieldsHold();
+    void informationAndRemarksTakeOnlyGbk_data();
+    void informationAndRemarksTakeOnlyGbk();
+    void groupNamesTheFieldCannotHold_data();
+    void groupNamesTheFieldCannotHold();
 
 private:
     QString path(const QString& rel) const { return FDir.path() + u'/' + rel; }
@@ -453,7 +464,8 @@ void TestProjectWindow::rowSelectionAndInput()
     QVERIFY(!can);
     ds.Next();
     QVERIFY(!(grid->Options() & dgRowSelect));
-    QCOMPARE(grid->SelectedIndex(), 1);
+    // Column 1 is the hidden place of the place view: the first shown one after it.
+    QCOMPARE(grid->SelectedIndex(), 2);
     can = true;
     grid->OnCellCanInput(grid, grid->Columns(3), can);
     QVERIFY(can);
@@ -1153,6 +1165,255 @@ void TestProjectWindow::budgetReportLeavesTheGridWhole()
     QCOMPARE(grid->Model()->rowCount(), shown);
     QCOMPARE(ds.RecNo(), current);
     QVERIFY(ds.FieldByName(u"项目名称"_s)->IsNull());
+}
+
+namespace {
+
+// Keys as a keyboard or an input method sends them: one event a character,
+// a character beyond the basic plane whole.
+void sendText(QWidget* w, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
+
+const QString kEmoji = u"\U0001F600"_s;
+const QString kNotGbk = u"“\U0001F600”不能保存在文件中（不是 GBK 字符）"_s;
+
+} // namespace
+
+void TestProjectWindow::hiddenGroupColumnIsNeverEntered_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("landsOn");
+    const QString place = kvProject::ViewPlace, kind = kvProject::ViewKind;
+    QTest::newRow("place view, Left") << place << u"项目类别"_s << int(Qt::Key_Left) << u"项目类别"_s;
+    QTest::newRow("place view, Shift+Tab") << place << u"项目类别"_s << int(Qt::Key_Backtab) << u"项目类别"_s;
+    QTest::newRow("place view, Home") << place << u"单价"_s << int(Qt::Key_Home) << u"项目类别"_s;
+    QTest::newRow("place view, down from the header") << place << QString() << int(Qt::Key_Down) << u"项目类别"_s;
+    QTest::newRow("category view, Left") << kind << u"项目名称"_s << int(Qt::Key_Left) << u"施工地点"_s;
+    QTest::newRow("category view, Shift+Tab") << kind << u"项目名称"_s << int(Qt::Key_Backtab) << u"施工地点"_s;
+    QTest::newRow("category view, down from the header") << kind << QString() << int(Qt::Key_Down) << u"施工地点"_s;
+}
+
+// The group field's column is hidden in its view (the group's name is in the
+// header): no key leads into it, so what is typed never moves an item into
+// a group the user did not see.
+void TestProjectWindow::hiddenGroupColumnIsNeverEntered()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, landsOn);
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    w->BudgetPage->InputPanelAction()->setChecked(false); // typing goes into the cell itself
+    w->BudgetPage->SetView(view);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    QVERIFY(grid->FindColumn(view)->Visible() == false);
+    QVERIFY(ds.LocateHeader(2));
+    if (!from.isEmpty()) {
+        ds.Next();
+        grid->SetSelectedIndex(grid->FindColumn(from)->Index());
+        QCOMPARE(grid->SelectedField()->FieldName(), from);
+    }
+    QTest::keyClick(grid, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(ds.FieldByName(u"行类型"_s)->AsInteger(), int(rtItem));
+    QCOMPARE(grid->SelectedField()->FieldName(), landsOn);
+
+    const QString group = ds.FieldByName(view)->AsString();
+    const TqxBookmark row = ds.GetBookmark();
+    QTest::keyClicks(grid, u"X"_s);
+    QVERIFY(grid->EditorMode());
+    QTest::keyClicks(grid->InplaceEditor(), u"YZ"_s);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    ds.GotoBookmark(row);
+    QCOMPARE(ds.FieldByName(view)->AsString(), group);
+    QCOMPARE(ds.FieldByName(landsOn)->AsString(), u"XYZ"_s);
+    ds.Regroup();
+    QVERIFY(!ds.FindGroup(u"XYZ"_s));
+}
+
+void TestProjectWindow::budgetCellsHoldWhatTheirFieldsHold_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("told");
+    const QString ten = u"平方米平方米平方米平"_s; // 20 bytes, the width of 单位
+    QTest::newRow("单位, typed up to its width") << u"单位"_s << false << ten << ten << QString();
+    QTest::newRow("单位, typed past its width")
+        << u"单位"_s << false << ten + u"米"_s << ten << u"超出了该栏的长度：最多 20 个字节（一个汉字占 2 个字节）"_s;
+    QTest::newRow("项目名称, emoji typed") << u"项目名称"_s << false << u"吊顶"_s + kEmoji << u"吊顶"_s << kNotGbk;
+    QTest::newRow("备注, a pasted text too long")
+        << u"备注"_s << true << QString(101, u'漆') << QString()
+        << u"超出了该栏的长度：最多 200 个字节（一个汉字占 2 个字节）"_s;
+    QTest::newRow("施工地点 (shown in the category view), emoji pasted")
+        << u"施工地点"_s << true << u"卧室"_s + kEmoji << QString() << kNotGbk;
+}
+
+// A budget cell refuses what its field cannot hold as it is typed or pasted,
+// and says why at the cell; what the cell showed is what is stored.
+void TestProjectWindow::budgetCellsHoldWhatTheirFieldsHold()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    w->BudgetPage->InputPanelAction()->setChecked(false);
+    w->BudgetPage->SetView(kvProject::ViewKind);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    QVERIFY(ds.LocateHeader(1));
+    ds.Next();
+    grid->SetSelectedIndex(grid->FindColumn(column)->Index());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(grid->EditorMode());
+    TqxInplaceEdit* editor = grid->InplaceEditor();
+    editor->clear();
+    if (paste) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        sendText(editor, input);
+    }
+    QCOMPARE(editor->text(), kept);
+    QCOMPARE(LastInputRefusal(editor), told);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(ds.FieldByName(column)->AsString(), kept);
+}
+
+void TestProjectWindow::informationAndRemarksTakeOnlyGbk_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("value, Chinese typed") << u"value"_s << false << u"王先生"_s << true;
+    QTest::newRow("value, emoji typed") << u"value"_s << false << kEmoji << false;
+    QTest::newRow("value, Korean pasted") << u"value"_s << true << u"김"_s << false;
+    QTest::newRow("key, Chinese typed") << u"key"_s << false << u"楼层"_s << true;
+    QTest::newRow("key, emoji pasted") << u"key"_s << true << u"楼"_s + kEmoji << false;
+    QTest::newRow("remarks, Chinese typed") << u"remarks"_s << false << u"另加"_s << true;
+    QTest::newRow("remarks, emoji typed") << u"remarks"_s << false << kEmoji << false;
+    QTest::newRow("remarks, emoji pasted") << u"remarks"_s << true << u"另"_s + kEmoji << false;
+}
+
+// The information's names and values and the remarks have no width, but a
+// character GBK has no code for is refused at once, with the reason; the
+// document never holds it, so nothing becomes "?" when it is saved.
+void TestProjectWindow::informationAndRemarksTakeOnlyGbk()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(bool, taken);
+    TForm_Project* w = open(sample());
+    w->ShowPage(u"工程信息"_s);
+    FArea->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FArea.get()));
+    TqxValueListEditor* vle = w->qxVLE_ProjectInfo;
+    const QStringList infoBefore = w->Document().ProjectInfo.Lines();
+    const QStringList remarksBefore = w->Document().Remarks;
+
+    QWidget* edit = w->Memo_Project;
+    if (where == u"remarks"_s) {
+        w->Memo_Project->setFocus();
+        w->Memo_Project->moveCursor(QTextCursor::End);
+    } else {
+        vle->setFocus();
+        // A new row (Insert) for a name; the address for a value.
+        if (where == u"key"_s)
+            QTest::keyClick(vle, Qt::Key_Insert);
+        const int row = where == u"key"_s ? vle->currentRow() : vle->FindRow(u"地址"_s);
+        vle->edit(vle->model()->index(row, where == u"key"_s ? 0 : 1));
+        auto* line = vle->viewport()->findChild<QLineEdit*>();
+        QVERIFY(line);
+        line->selectAll();
+        edit = line;
+    }
+    if (paste) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        sendText(edit, input);
+    }
+    const QString told = LastInputRefusal(edit);
+    QCOMPARE(told.isEmpty(), taken);
+    if (!taken)
+        QVERIFY2(told.endsWith(u"”不能保存在文件中（不是 GBK 字符）"_s), qPrintable(told));
+    if (where != u"remarks"_s)
+        QTest::keyClick(edit, Qt::Key_Return);
+
+    const kvProject& doc = w->Document();
+    const auto all = [&]() -> QString { return doc.ProjectInfo.Lines().join(u'\n') + doc.Remarks.join(u'\n'); };
+    QTRY_COMPARE(all().contains(input), taken); // the name/value editor commits after the key
+    QVERIFY(!all().contains(kEmoji));
+    if (!taken) {
+        QCOMPARE(doc.Remarks, remarksBefore);
+        QCOMPARE(doc.ProjectInfo.Value(u"地址"_s), TNameValueList(infoBefore).Value(u"地址"_s));
+    }
+}
+
+void TestProjectWindow::groupNamesTheFieldCannotHold_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("told");
+    const QString tooLong = u"超出了该栏的长度：最多 100 个字节（一个汉字占 2 个字节），请重新输入施工地点。"_s;
+    const QString notGbk = kNotGbk + u"，请重新输入施工地点。"_s;
+    const QString longest = QString(50, u'间'); // 100 bytes
+    QTest::newRow("new, 100 bytes") << u"Group_New"_s << longest << QString();
+    QTest::newRow("new, 101 bytes") << u"Group_New"_s << longest + u'a' << tooLong;
+    QTest::newRow("new, emoji") << u"Group_New"_s << u"阳台"_s + kEmoji << notGbk;
+    QTest::newRow("rename, 100 bytes") << u"Group_Modify"_s << longest << QString();
+    QTest::newRow("rename, too long") << u"Group_Modify"_s << longest + u'间' << tooLong;
+    QTest::newRow("rename, emoji") << u"Group_Modify"_s << kEmoji << notGbk;
+}
+
+// A group's name is written into the place (or category) of its items, 100
+// bytes wide: a name that does not fit is refused with the reason, not cut.
+void TestProjectWindow::groupNamesTheFieldCannotHold()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, told);
+    TForm_Project* w = open(sample());
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    QVERIFY(ds.LocateHeader(1));
+    const QStringList before = [&] {
+        QStringList names;
+        for (int i = 0; i < ds.GroupCount(); ++i)
+            names << ds.Groups(i)->GroupName();
+        return names;
+    }();
+    FPrompter->AnswerText(name);
+    w->findChild<QAction*>(command)->trigger();
+    QCOMPARE(FPrompter->MessageTexts(), told.isEmpty() ? QStringList() : QStringList{told});
+    if (!told.isEmpty()) {
+        QCOMPARE(FPrompter->Last().message.Caption, u"提示"_s);
+        QCOMPARE(ds.GroupCount(), before.size());
+        QCOMPARE(ds.Groups(0)->GroupName(), before.first());
+        QVERIFY(!w->Modified());
+        return;
+    }
+    // A name that fits is taken whole, and its items carry it whole.
+    QVERIFY(ds.FindGroup(name));
+    if (command == u"Group_Modify"_s) {
+        QVERIFY(ds.LocateHeader(1));
+        ds.Next();
+        QCOMPARE(ds.FieldByName(kvProject::ViewPlace)->AsString(), name);
+    }
 }
 
 QTEST_MAIN(TestProjectWindow)

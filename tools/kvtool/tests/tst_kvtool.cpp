@@ -38,12 +38,13 @@ void TestKvtool::kvfileList()
     f.SaveSection(u"预算书"_s, QByteArray(9, 'x'));
     f.SetProjectName(u"工程预算样本"_s);
     f.WriteValue(u"视图"_s, u"施工地点"_s);
-    f.SetPassWord(u"secret"_s); // listing never asks for it
+    f.SetPassWord(u"secret"_s); // listing never asks for it, nor shows it
     QVERIFY(f.SaveToFile(name));
     const Run r = kvtool({u"kvfile"_s, u"list"_s, name});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, u"<SECTION>预算书=9\n工程名称=工程预算样本\n视图=施工地点\n密码=secret\n"_s);
+    QCOMPARE(r.out, u"<SECTION>预算书=9\n工程名称=工程预算样本\n视图=施工地点\n密码=******\n"_s);
     QCOMPARE(r.err, QString());
+    QVERIFY(!r.out.contains(u"secret"_s));
 }
 
 void TestKvtool::kvfileListFailures_data()

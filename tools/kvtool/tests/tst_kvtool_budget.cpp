@@ -23,6 +23,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void moneyForm();
+    void protectedProject_data();
+    void protectedProject();
     void stagedSample();
 
 private:
@@ -166,6 +168,37 @@ void TestKvtoolBudget::moneyForm()
     const Run r = kvtool({u"budget"_s, path});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.split(u'\n').contains(u"工程直接费\t0.3"_s), qPrintable(r.out));
+}
+
+void TestKvtoolBudget::protectedProject_data()
+{
+    QTest::addColumn<QStringList>("password");
+    QTest::addColumn<int>("code");
+    QTest::newRow("no --password") << QStringList() << 1;
+    QTest::newRow("wrong --password") << QStringList{u"--password"_s, u"888"_s} << 1;
+    QTest::newRow("an empty --password") << QStringList{u"--password"_s, QString()} << 1;
+    QTest::newRow("its --password") << QStringList{u"--password"_s, u"8888"_s} << 0;
+}
+
+// A protected project shows its rows only for its password, as report does.
+void TestKvtoolBudget::protectedProject()
+{
+    QFETCH(QStringList, password);
+    QFETCH(int, code);
+    const QString path = project(u"protected.KVP"_s, u"施工地点"_s, {u"[工程直接费]"_s});
+    TKVFile file;
+    QVERIFY(file.LoadFromFile(path));
+    file.SetPassWord(u"8888"_s);
+    QVERIFY(file.SaveToFile(path));
+    const Run r = kvtool(QStringList{u"budget"_s, path} + password);
+    QCOMPARE(r.code, code);
+    if (code != 0) {
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, u"工程 "_s + path + u" 有密码保护，密码不对。\n"_s);
+    } else {
+        QCOMPARE(r.err, QString());
+        QVERIFY(r.out.contains(u"墙面乳胶漆"_s));
+    }
 }
 
 void TestKvtoolBudget::stagedSample()
