@@ -1,8 +1,10 @@
 #include "kvLookupPanel.h"
 
 #include "DataModule_App.h"
+#include "GbkText.h"
 #include "kvTakeItem.h"
 #include "kvYssDataSet.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxDBCtrls.h"
 #include "qxErrors.h"
 #include "qxUiFunctions.h"
@@ -253,6 +255,10 @@ void TkvLookupPanel::ShowLookup(const QString& fieldName)
     } else if (const TqxField* field = FGrid.SelectedField()) {
         text = field->AsString();
     }
+    // The input box holds what the cell can: typing past the field's width
+    // or a character without a GBK code is refused there, with the reason.
+    const TqxField* target = FGrid.SelectedField();
+    LimitGbkInput(Edit_SelectInput, target ? target->Size() : 0);
     Edit_SelectInput->setText(QString());
     Edit_SelectInput->setText(text);
 
@@ -588,6 +594,10 @@ void TkvLookupPanel::StoreText(const QString& text)
     TqxField* field = FGrid.SelectedField();
     if (!field)
         return;
+    // Remarks joined from the list can outgrow the cell: refused with the
+    // reason rather than cut short without a word.
+    if (const QString problem = Gbk::FitProblem(text, field->Size()); !problem.isEmpty())
+        throw EKavelinErr(problem);
     FBudget.Edit();
     field->SetAsString(text);
     // Posted at once: a row left in edit mode behind a closed panel would be

@@ -8,6 +8,7 @@
 #include "kvLookupPanel.h"
 #include "kvTakeItem.h"
 #include "kvYssDataSet.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxDBCtrls.h"
 #include "qxErrors.h"
 #include "qxScriptedPrompter.h"
@@ -201,6 +202,7 @@ private Q_SLOTS:
     void takeItemKeepsTheGroup();
     void refusedByTheBudget_data();
     void refusedByTheBudget();
+    void inputHoldsWhatTheCellHolds();
     void automaticOpening_data();
     void automaticOpening();
     void typedBeforeThePanelCame();
@@ -744,6 +746,32 @@ void TestLookupPanel::refusedByTheBudget()
     QVERIFY(FHost->Budget.FieldByName(u"单价"_s)->IsNull());
     QVERIFY(!FHost->Panel->isVisible());
     FHost->Budget.BeforePost = nullptr;
+}
+
+// The input box takes only what the cell can hold, and a list of remarks
+// that outgrew the cell is refused with the reason, never stored cut short.
+void TestLookupPanel::inputHoldsWhatTheCellHolds()
+{
+    FHost = std::make_unique<THost>(*FShipped, kPlace);
+    FHost->NewItemIn(u"厨房"_s, kUnit);
+    FHost->Open(kUnit);
+    FHost->Type(QString(11, u'米')); // 22 bytes into a field of 20
+    QCOMPARE(FHost->Input()->text(), QString(10, u'米'));
+    QVERIFY(LastInputRefusal(FHost->Input()).contains(u"最多 20 个字节"_s));
+    FHost->Input()->clear();
+    FHost->Type(u"\U0001F600"_s);
+    QCOMPARE(FHost->Input()->text(), QString());
+    FHost->Key(Qt::Key_Escape);
+
+    FHost->NewItemIn(u"厨房"_s, kMemo);
+    FHost->Open(kMemo);
+    for (int i = 0; i < 40; ++i) // 人工费 and a comma, 7 bytes at a time
+        FHost->Key(Qt::Key_Return, Qt::ControlModifier);
+    FHost->Key(Qt::Key_Return);
+    QCOMPARE(FPrompter.MessageTexts().size(), 1);
+    QVERIFY2(FPrompter.MessageTexts().first().contains(u"最多 200 个字节"_s), qPrintable(FPrompter.MessageTexts().first()));
+    FPrompter.Reset();
+    QVERIFY(FHost->Budget.FieldByName(kMemo)->IsNull());
 }
 
 void TestLookupPanel::automaticOpening_data()
