@@ -1,0 +1,239 @@
+// An estimator's whole task, done the way a person does it: only keys and
+// mouse clicks on the real windows. A new project, two rooms, five items by
+// their query codes and one typed by hand, the quantities, a fee row put in,
+// and then what the customer will see: the preview's totals against the
+// budget worked out by hand. Questions (group names) are answered by the
+// scripted prompter, as a person would answer the dialog.
+
+#include "AppStage.h"
+#include "DataModule_App.h"
+#include "Win_EveryDayTip.h"
+#include "Win_Main.h"
+#include "Win_Project.h"
+#include "Win_ProjectBudget.h"
+#include "Win_ProjectFees.h"
+#include "Win_ProjectPreview.h"
+#include "kvItemWindows.h"
+#include "kvLookupPanel.h"
+#include "kvYssDataSet.h"
+#include "qxDBCtrls_DBGrid.h"
+#include "qxDBCtrls_InplaceEdit.h"
+#include "qxScriptedPrompter.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestJourney : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void budgetOfTwoRoomsToTheFeeTotal();
+
+private:
+    // The project window the main window made, and its parts the user sees.
+    TForm_Project* Project() const { return FMain->ActiveProject(); }
+    TqxDBGrid* Budget() const { return Project()->BudgetPage->qxDBGrid_Yss; }
+    TkvLookupPanel* Panel() const { return Project()->BudgetPage->qxFloatPanel_Selected; }
+
+    void ClickTab(const QString& caption);
+    void ClickTool(QToolBar* bar, const QString& action);
+    void ClickCell(TqxDBGrid* grid, int row, const QString& field);
+    // On the budget sheet: a new row of the current room, its name by the
+    // lookup panel (a query code, or a text typed by hand), then the price
+    // when typed by hand, then the quantity.
+    void NewItem(const QString& typed, const QString& price, const QString& quantity);
+    // Keys to the widget that has the focus, as a keyboard sends them.
+    static void Keys(const QString& text);
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::unique_ptr<TAppStage> FStage;
+    std::unique_ptr<TqxScriptedPrompter> FPrompter;
+    std::unique_ptr<TDataModule_Data> FData;
+    std::unique_ptr<TForm_Main> FMain;
+};
+
+void TestJourney::init()
+{
+    FStage = std::make_unique<TAppStage>();
+    QVERIFY(FStage->Create());
+    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
+    FPrompter = std::make_unique<TqxScriptedPrompter>();
+    FData = std::make_unique<TDataModule_Data>();
+    FData->DataModuleCreate(*FStage->Info);
+    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
+    FMain->OnCompanySettings = [] {};
+    FMain->OnAbout = [] {};
+    FMain->OnBasicData = [] {};
+    FMain->Start();
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+}
+
+void TestJourney::cleanup()
+{
+    if (FMain) {
+        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
+            delete w;
+    }
+    FMain.reset();
+    FData.reset();
+    FPrompter.reset();
+    FStage.reset();
+}
+
+void TestJourney::Keys(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* to = QApplication::focusWidget();
+        QVERIFY2(to, "no widget has the keyboard");
+        if (c.unicode() < 0x80)
+            QTest::keyClick(to, char(c.unicode()));
+        else // as an input method hands a character over
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void TestJourney::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // Before anything has the focus, keys go to the active window.
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY2(to, "no window has the keyboard");
+    QTest::keyClick(to, key, modifiers);
+}
+
+void TestJourney::ClickTab(const QString& caption)
+{
+    QTabBar* tabs = Project()->TabSet_Main;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption)
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+}
+
+void TestJourney::ClickTool(QToolBar* bar, const QString& action)
+{
+    QAction* a = Project()->findChild<QAction*>(action);
+    QVERIFY2(a, qPrintable(action));
+    QWidget* button = bar->widgetForAction(a);
+    QVERIFY2(button && button->isVisible(), qPrintable(action));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestJourney::ClickCell(TqxDBGrid* grid, int row, const QString& field)
+{
+    const TqxColumn* column = grid->FindColumn(field);
+    QVERIFY2(column, qPrintable(field));
+    const QRect cell = grid->visualRect(grid->Model()->index(row, column->Index()));
+    QVERIFY2(cell.isValid(), qPrintable(field));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void TestJourney::NewItem(const QString& typed, const QString& price, const QString& quantity)
+{
+    Key(Qt::Key_R, Qt::ControlModifier); // 新增项目
+    // From the new row's first cell to its name, as the eye follows the titles.
+    Key(Qt::Key_Home);
+    while (Budget()->SelectedField() && Budget()->SelectedField()->FieldName() != u"项目名称"_s) {
+        const QString before = Budget()->SelectedField()->FieldName();
+        Key(Qt::Key_Right);
+        QVERIFY2(Budget()->SelectedField()->FieldName() != before, qPrintable(before));
+    }
+    Keys(typed.left(1));
+    QTRY_VERIFY_WITH_TIMEOUT(Panel()->isVisible(), 3000);
+    Keys(typed.mid(1));
+    Key(Qt::Key_Return);
+    QVERIFY(!Panel()->isVisible());
+    if (!price.isEmpty()) {
+        // A name typed by hand brings no price: the estimator gives one.
+        while (Budget()->SelectedField()->FieldName() != u"单价"_s)
+            Key(Qt::Key_Right);
+        Keys(price);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Right);
+    }
+    QCOMPARE(Budget()->SelectedField()->FieldName(), u"数量"_s);
+    Keys(quantity);
+    Key(Qt::Key_Return);
+}
+
+void TestJourney::budgetOfTwoRoomsToTheFeeTotal()
+{
+    // The tip of the day comes a moment after the start; it is read and closed.
+    QWidget* tip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
+    Key(Qt::Key_Return); // 关闭
+    QTRY_VERIFY(!tip->isVisible());
+    // What the window manager does when a window closes: the one under it is active again.
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+
+    // 新建 (Ctrl+N): a new project from the standard template.
+    Key(Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(Project());
+    ClickTab(u"预算书"_s);
+    TProjectBudgetPage* page = Project()->BudgetPage;
+    ClickTool(page->ToolBar_Yss, u"View_Place"_s);
+
+    // Two rooms, each through "新组" and its question.
+    FPrompter->AnswerText(u"客厅"_s);
+    ClickTool(page->ToolBar_Yss, u"Group_New"_s);
+    Budget()->setFocus(); // a person clicks into the sheet to type
+    NewItem(u"smfhdb"_s, {}, u"25.5"_s);  // 实木复合地板 238
+    NewItem(u"kgczaz"_s, {}, u"8"_s);     // 开关插座安装 15
+    NewItem(u"xddaz"_s, {}, u"1"_s);      // 吸顶灯安装 50
+    FPrompter->AnswerText(u"卧室"_s);
+    ClickTool(page->ToolBar_Yss, u"Group_New"_s);
+    Budget()->setFocus();
+    NewItem(u"qhfhdb"_s, {}, u"14.2"_s);  // 强化复合地板 138
+    NewItem(u"tdaz"_s, {}, u"4"_s);       // 筒灯安装 15
+    NewItem(u"定制衣柜移门"_s, u"1850"_s, u"1"_s); // not in the library
+
+    // What the sheet holds, as the user reads it.
+    TkvYssDataSet& ds = page->DataSet();
+    QCOMPARE(ds.GroupCount(), 2);
+    QCOMPARE(ds.TotalAmount(), 10108.6); // 6069 + 120 + 50 + 1959.6 + 60 + 1850
+
+    // A management fee put in before 人工费, and counted in the total.
+    ClickTab(u"取费表"_s);
+    TqxDBGrid* fees = Project()->FeePage->qxDBGrid_Qfb;
+    ClickCell(fees, 2, u"取费名称"_s);
+    ClickTool(Project()->FeePage->ToolBar_Qfb, u"Qfb_Insert"_s);
+    ClickCell(fees, 2, u"取费名称"_s);
+    Keys(u"管理费"_s);
+    Key(Qt::Key_Return);
+    ClickCell(fees, 2, u"计算公式"_s);
+    Keys(u"[1]*0.05"_s);
+    Key(Qt::Key_Return);
+    QCOMPARE(fees->Model()->index(4, fees->FindColumn(u"计算公式"_s)->Index()).data().toString(), u"[1]+[2]+[4]"_s);
+    ClickCell(fees, 4, u"计算公式"_s);
+    Keys(u"[1]+[2]+[3]+[4]"_s);
+    Key(Qt::Key_Return);
+    QStringList amounts;
+    for (int row = 0; row < fees->Model()->rowCount(); ++row)
+        amounts << fees->Model()->index(row, fees->FindColumn(u"金额"_s)->Index()).data().toString();
+    // Each row to the fen; the total is the sum of the rows as printed.
+    QCOMPARE(amounts, (QStringList{u"10108.60"_s, u"1718.46"_s, u"505.43"_s, u"303.26"_s, u"12635.75"_s}));
+
+    // The preview opens on the fee report: the customer's figures.
+    ClickTab(u"预览"_s);
+    TProjectPreview* preview = Project()->PreviewPage;
+    QVERIFY(preview->Action(u"Preview_Qfb"_s)->isChecked());
+    QString text = preview->Prepared().Text();
+    QVERIFY2(text.contains(u"10,108.60"_s) && text.contains(u"12,635.75"_s), qPrintable(text));
+    QVERIFY(text.contains(u"壹万贰仟陆佰叁拾伍元柒角伍分"_s));
+    ClickTool(preview->ToolBar(), u"Preview_Yss"_s);
+    text = preview->Prepared().Text();
+    QVERIFY2(text.contains(u"定制衣柜移门"_s) && text.contains(u"1,850.00"_s), qPrintable(text));
+    QVERIFY(text.contains(u"10,108.60"_s));
+    QVERIFY(text.contains(u"壹万零壹佰零捌元陆角整"_s));
+}
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
