@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
@@ -418,6 +419,10 @@ void TkvLookupPanel::Edit_SelectInputChange()
 void TkvLookupPanel::MatchInput()
 {
     FMatch = {};
+    struct Shown {
+        TkvLookupPanel& panel;
+        ~Shown() { panel.ShowMatchState(); }
+    } shown{*this};
     const QString text = Edit_SelectInput->text();
     if (text.isEmpty() || ActivePage() == kMemo || !CDS_LookUp.Active())
         return;
@@ -434,6 +439,21 @@ void TkvLookupPanel::MatchInput()
     }
 }
 
+// The list keeps a current row whatever was typed; when the text matched
+// none, the input box says so, for Enter will then store the text itself.
+void TkvLookupPanel::ShowMatchState()
+{
+    const bool unmatched = !Edit_SelectInput->text().isEmpty() && ActivePage() != kMemo && !Matched();
+    if (unmatched == Edit_SelectInput->property("unmatched").toBool())
+        return;
+    Edit_SelectInput->setProperty("unmatched", unmatched);
+    QPalette palette = Edit_SelectInput->style()->standardPalette();
+    if (unmatched)
+        palette.setColor(QPalette::Base, QColor(0xff, 0xe7, 0xa0));
+    Edit_SelectInput->setPalette(palette);
+    Edit_SelectInput->setToolTip(unmatched ? u"没有对应的条目：回车将按输入的文字录入。"_s : QString());
+}
+
 // A typed text is matched again against what is shown now, so that a wider
 // list brings back a better match; an entry taken from the lookup stays
 // taken as long as it is shown.
@@ -446,6 +466,8 @@ void TkvLookupPanel::FollowMatch()
     else
         MatchInput();
 }
+
+bool TkvLookupPanel::ShowsUnmatched() const { return Edit_SelectInput->property("unmatched").toBool(); }
 
 bool TkvLookupPanel::Matched() const
 {
@@ -462,6 +484,7 @@ void TkvLookupPanel::SetInputFromLookup(const QString& text)
     FInputFromLookup = true;
     FMatch = ActivePage() != kMemo && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty() ? CDS_LookUp.GetBookmark()
                                                                                    : TqxBookmark();
+    ShowMatchState();
 }
 
 bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)

@@ -58,6 +58,8 @@ public:
     // Whether the input names an entry the lookup shows: by a query code or a
     // name it matched, or because it was taken from the lookup.
     bool Matched() const;
+    // Whether the input box shows its text as matching no entry.
+    bool ShowsUnmatched() const;
 
     // The page shown, named like its field.
     QString ActivePage() const;
@@ -97,6 +99,7 @@ private:
     void MatchInput();
     // After the filter changed: back onto the match, or a match among what is shown now.
     void FollowMatch();
+    void ShowMatchState();
     void StoreText(const QString& text);
     void CDS_LookUpFilterRecord(TqxDataSet* dataSet, bool& accept);
     QString DisplayField() const;

@@ -386,6 +386,8 @@ void TestLookupPanel::enterCommits()
     QVERIFY(p->isVisible());
     FHost->Type(typed);
     QCOMPARE(p->Matched(), matched);
+    // The input box says beforehand that Enter will store the text itself.
+    QCOMPARE(p->ShowsUnmatched(), !matched && !typed.isEmpty());
     if (matched)
         QCOMPARE(p->CurrentText(), stored);
     FHost->Key(Qt::Key_Return);
