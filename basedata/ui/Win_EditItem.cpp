@@ -105,14 +105,10 @@ TForm_EditItem::TForm_EditItem(TDataModule_Data& data, QWidget* parent)
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     // Each edit holds what its field holds: nothing is cut or turned into "?" when the row is posted.
-    const auto limit = [this](QLineEdit* e, const QString& field) {
-        if (const TqxField* f = FTable.FindField(field); e && f)
-            LimitGbkInput(e, f->Size());
-    };
-    limit(Edit_Name, fName);
-    limit(ComboBox_Unit->lineEdit(), fUnit);
-    limit(Edit_Memo, fMemo);
-    limit(Edit_QueryCode, fQueryCode);
+    LimitGbkInput(Edit_Name, FTable.FindField(fName));
+    LimitGbkInput(ComboBox_Unit->lineEdit(), FTable.FindField(fUnit));
+    LimitGbkInput(Edit_Memo, FTable.FindField(fMemo));
+    LimitGbkInput(Edit_QueryCode, FTable.FindField(fQueryCode));
 
     // "<无>" means no category: the item is stored without one.
     connect(ComboBox_Category, &QComboBox::textActivated, this,

@@ -89,14 +89,10 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
     CheckBox_System->setFocusPolicy(Qt::NoFocus);
 
     // Each edit holds what its field holds: nothing is cut or turned into "?" when the row is written.
-    const auto limit = [this](QLineEdit* e, const QString& field) {
-        if (const TqxField* f = FTable.FindField(field); e && f)
-            LimitGbkInput(e, f->Size());
-    };
-    limit(Edit_Name, fName);
-    limit(ComboBox_Field->lineEdit(), fField);
-    limit(Edit_Value, fValue);
-    limit(Edit_QueryCode, fQueryCode);
+    LimitGbkInput(Edit_Name, FTable.FindField(fName));
+    LimitGbkInput(ComboBox_Field->lineEdit(), FTable.FindField(fField));
+    LimitGbkInput(Edit_Value, FTable.FindField(fValue));
+    LimitGbkInput(Edit_QueryCode, FTable.FindField(fQueryCode));
 
     Button_OK = AddButton(u"确定(&Y)"_s, QRect(200, top + 232, 76, 25), true);
     Button_OK->setObjectName(u"Button_OK"_s);

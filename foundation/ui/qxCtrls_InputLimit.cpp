@@ -1,6 +1,7 @@
 #include "qxCtrls_InputLimit.h"
 
 #include "GbkText.h"
+#include "qxField.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,12 @@ QValidator::State TqxGbkValidator::validate(QString& input, int&) const
     FRefusal = problem;
     FCharacter = Gbk::FirstUnencodable(input);
     return Invalid;
+}
+
+void LimitGbkInput(QLineEdit* edit, const TqxField* field)
+{
+    if (edit && field)
+        LimitGbkInput(edit, field->Size());
 }
 
 TqxGbkValidator* LimitGbkInput(QLineEdit* edit, int maxBytes)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 class QLineEdit;
+class TqxField;
 
 class TqxGbkValidator final : public QValidator {
     Q_OBJECT
@@ -36,6 +37,8 @@ private:
 // changes its width, and setValidator(nullptr) sets it aside until the next
 // call. Text set by the program is not checked.
 TqxGbkValidator* LimitGbkInput(QLineEdit* edit, int maxBytes);
+// The same to the width of a text field; nothing for a missing edit or field.
+void LimitGbkInput(QLineEdit* edit, const TqxField* field);
 
 // Tells the user at once why the control refused the input: a tip under it.
 // The last message stays readable through LastInputRefusal.
