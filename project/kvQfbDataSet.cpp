@@ -51,6 +51,18 @@ private:
     TqxControlsLock FLock;
 };
 
+// Posts that are part of something larger and announce nothing themselves.
+class TkvQfbDataSet::Quiet {
+public:
+    explicit Quiet(TkvQfbDataSet& fees) : FFees(fees) { ++FFees.FBulk; }
+    ~Quiet() { --FFees.FBulk; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    TkvQfbDataSet& FFees;
+};
+
 TkvQfbDataSet::TkvQfbDataSet()
 {
     SetFieldDefs(FeeFieldDefs());
@@ -255,8 +267,12 @@ void TkvQfbDataSet::Compute()
 {
     if (!qxExp)
         throw EKavelinErr(u"没有连接运算对象！"_s);
-    // A row being typed into is part of the table the user sees.
-    CheckBrowseMode();
+    // A row being typed into is part of the table the user sees; its post
+    // needs no computation of its own, this one follows.
+    {
+        Quiet quiet(*this);
+        CheckBrowseMode();
+    }
 
     struct Computing {
         TkvQfbDataSet& fees;
@@ -453,10 +469,11 @@ void TkvQfbDataSet::LoadTemplate(const QString& fileName)
     for (const TqxFieldDef& d : FeeFieldDefs())
         if (!probe.FindField(d.Name))
             throw EFileError(u"文件“"_s + fileName + u"”不是取费表模板：其中没有字段“"_s + d.Name + u"”。"_s);
-    ++FBulk;
-    LoadFromBytes(bytes, fileName);
-    SetIndexFieldNames(fNo);
-    --FBulk;
+    {
+        Quiet quiet(*this);
+        LoadFromBytes(bytes, fileName);
+        SetIndexFieldNames(fNo);
+    }
     ComputeFees();
 }
 

@@ -98,6 +98,7 @@ private:
     // Rewrites every formula through map; runs inside a bulk change.
     void RenumberAllReferences(const std::function<int(int)>& map);
     class Bulk;
+    class Quiet;
 
     struct TRow {
         TqxBookmark Bookmark;
