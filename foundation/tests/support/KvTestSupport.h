@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,6 +42,39 @@ inline void CopyTree(const QString& from, const QString& to)
         else
             QFile::copy(src, dst);
     }
+}
+
+// A program of the installation run as a child process, as a user or a
+// script starts it, with extra environment (KV_CRASH_AT to stop it at a named
+// step) and its output merged. Code -1 when it did not end by itself in time
+// or crashed by a signal.
+struct ProgramRun {
+    int Code = -1;
+    QString Output;
+};
+
+inline ProgramRun RunProgram(const QString& program, const QStringList& args,
+                             const QList<std::pair<QString, QString>>& environment = {}, int timeoutMs = 60000,
+                             const QString& workingDir = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(program, args);
+    ProgramRun run;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        run.Code = p.exitCode();
+    }
+    run.Output = QString::fromUtf8(p.readAll());
+    return run;
 }
 
 // Makes every write of this process beyond maxBytes fail, the way a full disk
