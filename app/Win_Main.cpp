@@ -8,6 +8,7 @@
 #include "Win_EveryDayTip.h"
 #include "Win_KavelinDialog.h"
 #include "Win_Project.h"
+#include "kvRecovery.h"
 #include "Win_Setup.h"
 #include "kvActionTable.h"
 #include "kvItemWindows.h"
@@ -424,10 +425,34 @@ void TForm_Main::Start()
     else
         show();
     QCoreApplication::processEvents();
-    if (!FLayoutRestored)
-        return;
-    if (FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
+    if (FLayoutRestored && FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
         OnCompanySettings();
+    OfferRecoveredProjects();
+}
+
+void TForm_Main::OfferRecoveredProjects()
+{
+    const QList<TkvRecoveredProject> found = ProjectRecovery::List(ProjectRecovery::Folder(FInfo));
+    for (const TkvRecoveredProject& r : found) {
+        const QString name = r.ProjectName.isEmpty() ? u"新工程"_s : u"“"_s + r.ProjectName + u"”"_s;
+        const QString whose = r.Original.isEmpty() ? u"这个工程还没有保存过，打开后是一个新工程。"_s
+                                                   : u"打开后保存，会写入原来的文件 "_s + r.Original + u"。"_s;
+        const QString text = (FInfo.LastQuitAbnormal ? u"上次程序没有正常退出。"_s : QString()) + u"工程"_s + name +
+                             u"有 "_s + r.Written.toString(u"yyyy-MM-dd HH:mm"_s) +
+                             u" 时没有保存的修改，已经找回。\n"_s + whose +
+                             u"\n\n“是”打开找回的工程；“否”丢弃找回的修改；“取消”暂不处理，下次启动时再问。"_s;
+        const int answer =
+            ShowMessage(text, u"恢复工程"_s, TMsgIcon::Question, mbYes | mbNo | mbCancel, mbYes);
+        if (answer == mbNo) {
+            ProjectRecovery::Remove(r.File);
+        } else if (answer == mbYes) {
+            try {
+                TForm_Project::OpenRecovered(MdiArea, FInfo, FData, r.File);
+            } catch (const Exception& e) {
+                ShowExceptionMessage(e.Message);
+            }
+        }
+    }
 }
 
 void TForm_Main::OpenCommandLine(const QStringList& arguments)

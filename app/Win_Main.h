@@ -44,6 +44,9 @@ public:
     void Start();
     // The first argument after the program, when it names an existing file.
     void OpenCommandLine(const QStringList& arguments);
+    // Work a crash left unsaved, project by project: opened again (modified,
+    // bound to its own file), thrown away, or kept for the next start.
+    void OfferRecoveredProjects();
 
     // The file commands; a project already open is brought up instead of
     // being loaded a second time. nullptr when nothing was opened.

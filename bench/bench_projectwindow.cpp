@@ -1,6 +1,7 @@
 // The project window at the size of a large project (5,000 items in 60
 // groups), offscreen: opening it with the budget page painted, one quantity
-// edit with its repaint, and a view switch with its regrouping and repaint.
+// edit with its repaint, a view switch with its regrouping and repaint, and
+// the recovery write of its unsaved work.
 
 #include "AppClasses.h"
 #include "DataModule_App.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -121,6 +123,25 @@ void BM_ViewSwitchRepaint(benchmark::State& state)
     delete w;
 }
 BENCHMARK(BM_ViewSwitchRepaint)->Unit(benchmark::kMillisecond);
+
+// What a crash may cost is bounded by this write, made while the user is not
+// typing: the whole document into its recovery file.
+void BM_RecoveryWrite(benchmark::State& state)
+{
+    Host& h = host();
+    TForm_Project* w = h.Open();
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    ds.Locate(u"组号;行类型;序号"_s, QVariantList{1, int(rtItem), 3});
+    ds.Edit();
+    ds.FieldByName(u"数量"_s)->SetAsFloat(12.5);
+    ds.Post();
+    const QString file = h.Dir.filePath(u"恢复.KVP"_s);
+    for (auto _ : state)
+        w->Document().WriteRecovery(file);
+    state.counters["bytes"] = double(QFileInfo(file).size());
+    delete w;
+}
+BENCHMARK(BM_RecoveryWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

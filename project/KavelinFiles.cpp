@@ -150,6 +150,13 @@ void TKVFile::SetFileName(const QString& value)
     Fire(OnFileNameChanged);
 }
 
+void TKVFile::BindTo(const QString& fileName)
+{
+    FFileName = fileName;
+    FIsNew = false;
+    Fire(OnFileNameChanged);
+}
+
 void TKVFile::Load()
 {
     if (!FileSystem::FileExists(FFileName))

@@ -61,6 +61,9 @@ public:
 
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& value);
+    // Binds the content in memory to a file without reading that file: a
+    // document brought back from elsewhere is saved to the file it came from.
+    void BindTo(const QString& fileName);
     bool IsNew() const { return FIsNew; }
 
     // The container's byte form, as SaveToFile writes it.

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 const QString kvProject::ViewPlace = u"施工地点"_s;
 const QString kvProject::ViewKind = u"项目类别"_s;
+const QString kvProject::RecoveryOriginal = u"恢复_原文件"_s;
 
 namespace {
 
@@ -295,6 +296,40 @@ bool kvProject::SaveAs(const QString& fileName)
         WriteDocument();
         KVFile_Main.SaveToFile(fileName);
     });
+}
+
+void kvProject::WriteRecovery(const QString& fileName)
+{
+    WriteDocument();
+    // The recovery file says whose work it holds; the document itself never
+    // carries that line.
+    const QString original = IsNew() ? QString() : FileName();
+    if (!original.isEmpty())
+        KVFile_Main.WriteValue(RecoveryOriginal, original);
+    const QByteArray bytes = KVFile_Main.ToBytes();
+    if (!original.isEmpty())
+        KVFile_Main.WriteValue(RecoveryOriginal, QString());
+    FileSystem::WriteFileAtomic(fileName, bytes);
+}
+
+bool kvProject::OpenRecovered(const QString& fileName)
+{
+    KVFile_Main.New();
+    KVFile_Main.LoadFromFile(fileName);
+    if (!passwordGiven(KVFile_Main.PassWord())) {
+        KVFile_Main.Clear();
+        return false;
+    }
+    const QString original = KVFile_Main.ReadValue(RecoveryOriginal);
+    if (!original.isEmpty()) {
+        KVFile_Main.WriteValue(RecoveryOriginal, QString());
+        KVFile_Main.BindTo(original);
+    }
+    FSourceName = fileName;
+    ReadDocument();
+    UpdateCaption();
+    SetModified();
+    return true;
 }
 
 void kvProject::SetPassword(const QString& password)

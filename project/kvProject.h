@@ -88,6 +88,17 @@ public:
     // Takes effect in the file at the next save; empty removes the password.
     void SetPassword(const QString& password);
 
+    // ---- recovery of unsaved work
+    // The header property of a recovery file that names the project's own file.
+    static const QString RecoveryOriginal; // "恢复_原文件"
+    // The whole document as it stands into a recovery file (through a
+    // temporary file), the project's own file untouched; raises on failure.
+    void WriteRecovery(const QString& fileName);
+    // A document from a recovery file, asking for its password as opening
+    // does: bound to its own file when it had one (a never-saved project
+    // stays new), and modified. False after telling the user.
+    bool OpenRecovered(const QString& fileName);
+
     // ---- the view
     const QString& View() const { return kvYssDS_Main.GroupField(); }
     // "施工地点" gives the place view; anything else the category view.

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void modifiedNotices();
     void feesFollowTheBudget();
     void feeComputation();
+    void recoveryKeepsTheWorkNotTheFile_data();
+    void recoveryKeepsTheWorkNotTheFile();
 
 private:
     QString sample() const { return FDir.filePath(u"预算示例.KVP"_s); }
@@ -560,6 +562,83 @@ void TestProject::feeComputation()
     QCOMPARE(other.kvQfbDS.RecordCount(), 1);
     QCOMPARE(other.kvQfbDS.AmountOfRow(1), RoundDecimal(other.kvYssDS_Main.TotalAmount() * 2, 2));
     QVERIFY(other.Modified());
+}
+
+// Unsaved work goes to a recovery file of its own, the project's file
+// untouched; brought back, it is the same work, modified, bound to its own
+// file (or new when it never had one), behind the same password question.
+void TestProject::recoveryKeepsTheWorkNotTheFile_data()
+{
+    QTest::addColumn<QString>("source"); // "sample", "new" or "protected"
+    QTest::addColumn<QString>("password"); // answered when asked
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a saved project") << u"sample"_s << QString() << true;
+    QTest::newRow("a project never saved") << u"new"_s << QString() << true;
+    QTest::newRow("protected, right password") << u"protected"_s << u"abc"_s << true;
+    QTest::newRow("protected, wrong password") << u"protected"_s << u"x"_s << false;
+}
+
+void TestProject::recoveryKeepsTheWorkNotTheFile()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    TqxScriptedPrompter prompter;
+    const QString file = source == u"protected"_s ? variant([](TKVFile& f) { f.SetPassWord(u"abc"_s); }) : sample();
+    const QByteArray before = KvTest::ReadBytes(file);
+    const QString recovery = FDir.filePath(u"恢复.KVP"_s);
+    {
+        kvProject doc;
+        if (source == u"new"_s) {
+            doc.NewFromFile(standard());
+            doc.ProjectInfo.SetValue(u"工程名称"_s, u"李宅"_s);
+        } else {
+            prompter.AnswerText(u"abc"_s);
+            QVERIFY(doc.OpenFile(file));
+        }
+        TkvYssDataSet& budget = doc.kvYssDS_Main;
+        budget.AddGroup(u"阳台"_s);
+        budget.AppendItem(budget.FindGroup(u"阳台"_s));
+        budget.Edit();
+        budget.FieldByName(u"项目名称"_s)->SetAsString(u"防腐木地板"_s);
+        budget.FieldByName(u"单价"_s)->SetAsFloat(320);
+        budget.FieldByName(u"数量"_s)->SetAsFloat(6);
+        budget.Post();
+        QVERIFY(doc.Modified());
+        doc.WriteRecovery(recovery);
+        QCOMPARE(KvTest::ReadBytes(file), before); // the project's own file is untouched
+        QVERIFY(!doc.KVFile_Main.HeaderLines().join(u'\n').contains(kvProject::RecoveryOriginal));
+    }
+    prompter.Reset();
+    if (source == u"protected"_s)
+        prompter.AnswerText(password);
+    kvProject back;
+    QList<int> notices;
+    back.OnNotify = [&](int code) { notices << code; };
+    QCOMPARE(back.OpenRecovered(recovery), opens);
+    QCOMPARE(prompter.Records.empty(), source != u"protected"_s);
+    if (!opens) {
+        QCOMPARE(prompter.MessageTexts(), QStringList{u"您输入的密码不正确！"_s});
+        QVERIFY(back.kvYssDS_Main.IsEmpty());
+        return;
+    }
+    QVERIFY(back.Modified());
+    QVERIFY(notices.contains(cnModified));
+    QCOMPARE(back.IsNew(), source == u"new"_s);
+    QCOMPARE(back.FileName(), source == u"new"_s ? QString() : file);
+    QCOMPARE(back.Caption(), source == u"new"_s ? u"新工程"_s : u"工程预算样本"_s);
+    QVERIFY(back.kvYssDS_Main.FindGroup(u"阳台"_s));
+    QVERIFY(back.kvYssDS_Main.Locate(u"项目名称"_s, u"防腐木地板"_s));
+    QCOMPARE(back.kvYssDS_Main.FieldByName(u"金额"_s)->AsFloat(), 1920.0);
+    QVERIFY(!back.KVFile_Main.HeaderLines().join(u'\n').contains(kvProject::RecoveryOriginal));
+    QCOMPARE(KvTest::ReadBytes(file), before); // nothing written until the user saves
+    if (source != u"new"_s) {
+        QVERIFY(back.Save());
+        kvProject saved;
+        prompter.AnswerText(u"abc"_s);
+        QVERIFY(saved.OpenFile(file));
+        QVERIFY(saved.kvYssDS_Main.Locate(u"项目名称"_s, u"防腐木地板"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProject)

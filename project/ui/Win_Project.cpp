@@ -9,6 +9,8 @@
 #include "kvActionTable.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
+#include "kvRecovery.h"
+#include "qxCrashPoint.h"
 #include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +40,7 @@ using namespace Qt::StringLiterals;
 const QStringList TForm_Project::PageCaptions{u"工程信息"_s, u"预算书"_s, u"取费表"_s, u"预览"_s};
 const QString TForm_Project::ProjectFilter = u"家装工程书(*.KVP)|*.KVP"_s;
 const QString TForm_Project::TemplateFilter = u"家装工程模板(*.KVT)|*.KVT"_s;
+int TForm_Project::RecoveryInterval = 60000;
 
 namespace {
 
@@ -169,6 +173,9 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
         if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
             BudgetPage->qxFloatPanel_Selected->HideLookup();
     });
+    FRecoveryTimer = new QTimer(this);
+    FRecoveryTimer->setSingleShot(true);
+    connect(FRecoveryTimer, &QTimer::timeout, this, &TForm_Project::WriteRecovery);
 }
 
 TForm_Project::~TForm_Project()
@@ -181,6 +188,9 @@ TForm_Project::~TForm_Project()
         Notify(cnDestroying);
     // The pages and grids go before the document they show, and hear nothing of the window after.
     disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+    // Closed in an orderly way, saved or not as the user chose: no work of
+    // this window is left to recover.
+    DropRecovery();
     qxVLE_ProjectInfo->removeEventFilter(this);
     Panel_Project->parentWidget()->removeEventFilter(this);
     FDestroying = true;
@@ -260,6 +270,30 @@ TForm_Project* TForm_Project::NewProject(QMdiArea* area, const TAppGlobalInfo& i
 TForm_Project* TForm_Project::NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data)
 {
     return NewProject(area, info, data, info.GetFileName(u"标准预算书"_s));
+}
+
+TForm_Project* TForm_Project::OpenRecovered(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
+                                            const QString& recoveryFile)
+{
+    auto* window = new TForm_Project(area, info, data);
+    window->Show();
+    try {
+        if (!window->FDoc.OpenRecovered(recoveryFile)) {
+            window->close();
+            return nullptr;
+        }
+    } catch (...) {
+        window->close();
+        throw;
+    }
+    // The recovered work stays in its file until this window saves it or
+    // the user closes it without saving.
+    window->FRecoveryFile = recoveryFile;
+    window->FLastRecovery.start();
+    window->ShowDocument();
+    window->Notify(cnOpened);
+    window->Notify(cnModified);
+    return window;
 }
 
 QString TForm_Project::ProjectNameOf(const QObject* window)
@@ -434,7 +468,63 @@ void TForm_Project::ForwardNotice(int code)
 {
     if (code == cnCaptionChanged)
         setWindowTitle(FDoc.Caption());
+    else if (code == cnModified)
+        ScheduleRecovery();
+    else if (code == cnNotModified)
+        DropRecovery(); // saved: the project's own file holds the work now
     Notify(code);
+}
+
+// ---------------------------------------------------------------- recovery
+
+// At most once a minute while changes go on, and soon after the first change
+// that follows a quiet minute, so a crash costs at most a minute of work.
+void TForm_Project::ScheduleRecovery()
+{
+    if (!FRecoveryTimer || FRecoveryTimer->isActive())
+        return;
+    const qint64 since = FLastRecovery.isValid() ? FLastRecovery.elapsed() : RecoveryInterval;
+    FRecoveryTimer->start(int(std::clamp<qint64>(RecoveryInterval - since, 1000, RecoveryInterval)));
+}
+
+bool TForm_Project::UserIsTyping() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const bool infoEditor = focus && focus != qxVLE_ProjectInfo && qxVLE_ProjectInfo->isAncestorOf(focus);
+    return BudgetPage->qxDBGrid_Yss->EditorMode() || FeePage->qxDBGrid_Qfb->EditorMode() ||
+           FDoc.kvYssDS_Main.Editing() || FDoc.kvQfbDS.Editing() || BudgetPage->qxFloatPanel_Selected->isVisible() ||
+           infoEditor;
+}
+
+void TForm_Project::WriteRecovery()
+{
+    if (!FDoc.Modified() || FDoc.Loading())
+        return;
+    // Never under the user's fingers: a cell being typed into is part of
+    // the document only once it is posted.
+    if (UserIsTyping()) {
+        FRecoveryTimer->start(1000);
+        return;
+    }
+    const QString folder = ProjectRecovery::Folder(FInfo);
+    if (FRecoveryFile.isEmpty())
+        FRecoveryFile = ProjectRecovery::NewFileName(folder);
+    try {
+        QDir().mkpath(folder);
+        FDoc.WriteRecovery(FRecoveryFile);
+        CrashPoint::Reach(u"recovery.written");
+    } catch (const Exception&) {
+        // The project itself is untouched; the next change tries again.
+    }
+    FLastRecovery.start();
+}
+
+void TForm_Project::DropRecovery()
+{
+    if (FRecoveryTimer)
+        FRecoveryTimer->stop();
+    ProjectRecovery::Remove(FRecoveryFile);
+    FRecoveryFile.clear();
 }
 
 void TForm_Project::Activated()

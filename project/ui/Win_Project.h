@@ -8,6 +8,7 @@
 #include "Win_Child.h"
 #include "kvProject.h"
 
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,7 @@ class QLabel;
 class QMdiArea;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolBar;
 class TAppGlobalInfo;
 class TDataModule_Data;
@@ -46,6 +48,11 @@ public:
     static TForm_Project* NewProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
                                      const QString& path);
     static TForm_Project* NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data);
+    // A project brought back from a recovery file after a crash: bound to its
+    // own file (or new), modified, and keeping that recovery file as its own
+    // until it is saved or closed. nullptr after telling the user.
+    static TForm_Project* OpenRecovered(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
+                                       const QString& recoveryFile);
     // The main window's window list; empty answers for other windows.
     static QString ProjectNameOf(const QObject* window);
     static QString FileNameOf(const QObject* window);
@@ -69,6 +76,12 @@ public:
 
     // The new-password dialog; tests answer it.
     std::function<bool(QString& password)> AskNewPassword;
+
+    // Unsaved work is written to a recovery file at most this often (ms),
+    // and soon after the first change that follows a quiet spell.
+    static int RecoveryInterval;
+    // The recovery file of this window's unsaved work; empty when there is none.
+    const QString& RecoveryFile() const { return FRecoveryFile; }
 
     QLabel* Label_Loading;
     QStackedWidget* Notebook_Main;
@@ -97,6 +110,10 @@ private:
     void FillControls();
     void CollectLayouts();
     bool AskFileAndSaveCopy(const QString& title, const QString& filter, const QString& ext, const QString& folder);
+    void ScheduleRecovery();
+    void WriteRecovery();
+    void DropRecovery();
+    bool UserIsTyping() const;
 
     kvProject FDoc;
     const TAppGlobalInfo& FInfo;
@@ -107,4 +124,7 @@ private:
     QString FDialogFolder; // where the save dialog was last pointed
     bool FFilling = false;
     bool FDestroying = false; // the pages are going: their events concern nobody
+    QTimer* FRecoveryTimer = nullptr;
+    QString FRecoveryFile;
+    QElapsedTimer FLastRecovery; // invalid until the first recovery write
 };

@@ -26,6 +26,8 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void pasteIntoGroup();
     void feePage();
     void openingComputesWithoutAQuestion();
+    void unsavedWorkIsKeptForACrash();
     void commandsAndNotices();
     void damagedFilesClose_data();
     void damagedFilesClose();
@@ -654,6 +657,68 @@ void TestProjectWindow::openingComputesWithoutAQuestion()
     w->close();
     QTRY_VERIFY(w.isNull());
     QVERIFY(FPrompter->Records.empty());
+}
+
+// While a project has unsaved changes its work is written to a recovery
+// file, never while a cell is being typed into; saving or closing without
+// saving takes the file away, and the project's own file is only written by
+// a save.
+void TestProjectWindow::unsavedWorkIsKeptForACrash()
+{
+    const int interval = TForm_Project::RecoveryInterval;
+    TForm_Project::RecoveryInterval = 1500;
+    struct Restore {
+        int value;
+        ~Restore() { TForm_Project::RecoveryInterval = value; }
+    } restore{interval};
+    const QByteArray before = KvTest::ReadBytes(sample());
+    QPointer<TForm_Project> w = openBudget();
+    QVERIFY(w);
+    QVERIFY(w->RecoveryFile().isEmpty());
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    QVERIFY(ds.LocateHeader(1));
+    ds.Next();
+    grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
+    QTest::keyClicks(grid, u"4"_s);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    QVERIFY(w->Modified());
+    // The first change after a quiet spell is kept within a second or so.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->RecoveryFile().isEmpty() && QFile::exists(w->RecoveryFile()), 3000);
+    const QString recovery = w->RecoveryFile();
+    QCOMPARE(QFileInfo(recovery).absolutePath(), QDir(path(u"恢复"_s)).absolutePath());
+    QCOMPARE(KvTest::ReadBytes(sample()), before);
+
+    // A later change waits for the interval, and for the cell being typed into.
+    const QDateTime first = QFileInfo(recovery).lastModified();
+    QTest::qWait(50);
+    QTest::keyClicks(grid, u"5"_s);
+    QVERIFY(grid->EditorMode());
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    QTest::keyClicks(grid, u"6"_s); // and the next cell is being typed into
+    QVERIFY(grid->EditorMode());
+    QTest::qWait(2 * TForm_Project::RecoveryInterval);
+    QCOMPARE(QFileInfo(recovery).lastModified(), first);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recovery).lastModified() != first, 3000);
+    kvProject kept;
+    QVERIFY(kept.OpenRecovered(recovery));
+    QVERIFY(kept.kvYssDS_Main.Locate(u"数量"_s, 5.0));
+
+    // Saved: the project's file holds the work, the recovery file is gone.
+    QVERIFY(w->SaveProject());
+    QVERIFY(!QFile::exists(recovery));
+    QVERIFY(w->RecoveryFile().isEmpty());
+
+    // Changed again and closed without saving: nothing is left to recover.
+    QTest::keyClicks(grid, u"7"_s);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->RecoveryFile().isEmpty() && QFile::exists(w->RecoveryFile()), 3000);
+    const QString second = w->RecoveryFile();
+    FPrompter->AnswerButton(mbNo);
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(!QFile::exists(second));
 }
 
 void TestProjectWindow::commandsAndNotices()
