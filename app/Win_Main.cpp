@@ -436,7 +436,7 @@ void TForm_Main::OfferRecoveredProjects()
     for (const TkvRecoveredProject& r : found) {
         const QString name = r.ProjectName.isEmpty() ? u"新工程"_s : u"“"_s + r.ProjectName + u"”"_s;
         const QString whose = r.Original.isEmpty() ? u"这个工程还没有保存过，打开后是一个新工程。"_s
-                                                   : u"打开后保存，会写入原来的文件 "_s + r.Original + u"。"_s;
+                                                   : u"打开后保存，会写入原来的文件：\n"_s + r.Original;
         const QString text = (FInfo.LastQuitAbnormal ? u"上次程序没有正常退出。"_s : QString()) + u"工程"_s + name +
                              u"有 "_s + r.Written.toString(u"yyyy-MM-dd HH:mm"_s) +
                              u" 时没有保存的修改，已经找回。\n"_s + whose +
