@@ -25,6 +25,7 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void staleLockOfKilledCopy();
     void holderThatDoesNotAnswer();
+    void waitsForAHolderAboutToLetGo();
     void commandLineWaitsForReceiver();
     void serverNamePerInstallation();
 };
@@ -88,6 +89,28 @@ void TestSingleInstance::holderThatDoesNotAnswer()
     TkvSingleInstance next(dir.path());
     QCOMPARE(next.Start({u"Kavelin"_s}), TkvSingleInstance::TStart::First);
     QVERIFY(next.Listening());
+}
+
+void TestSingleInstance::waitsForAHolderAboutToLetGo()
+{
+    // Restorix holds the installation while it puts restored tables in
+    // place: a Kavelin started then waits and runs once it is done.
+    QTemporaryDir dir;
+    TqxScriptedPrompter prompter;
+    TkvInstanceLock restorix(dir.path());
+    QCOMPARE(restorix.TryLock(), TkvInstanceLock::TState::Locked);
+    std::atomic<int> result{-1};
+    std::thread start([&] {
+        TkvSingleInstance kavelin(dir.path());
+        result = int(kavelin.Start({u"Kavelin"_s}));
+    });
+    QTest::qWait(300);
+    QCOMPARE(result.load(), -1);
+    restorix.Unlock();
+    QTRY_VERIFY_WITH_TIMEOUT(result != -1, 10000);
+    start.join();
+    QCOMPARE(result.load(), int(TkvSingleInstance::TStart::First));
+    QVERIFY(prompter.Records.empty());
 }
 
 void TestSingleInstance::commandLineWaitsForReceiver()

@@ -77,26 +77,37 @@ void TestRestoreGuard::killedRestore_data()
 {
     QTest::addColumn<QString>("crashAt");
     QTest::addColumn<QString>("startCrashAt"); // a second kill, while the next start finishes it
-    QTest::addColumn<QString>("tables");        // what the tables hold in the end: "backup" or "current"
-    QTest::addColumn<QString>("said");          // what the next start says
-    QTest::newRow("not killed") << QString() << QString() << u"backup"_s << QString();
-    QTest::newRow("before anything is written") << u"restore.prepare"_s << QString() << u"current"_s << QString();
-    QTest::newRow("writing the first table") << u"restore.stage"_s << QString() << u"current"_s << u"恢复没有完成"_s;
-    QTest::newRow("writing the last table") << u"restore.stage#5"_s << QString() << u"current"_s << u"恢复没有完成"_s;
-    QTest::newRow("all tables written") << u"restore.commit"_s << QString() << u"current"_s << u"恢复没有完成"_s;
+    QTest::addColumn<QString>("nextStart");    // the program started next: "Restorix" or "Kavelin"
+    QTest::addColumn<QString>("tables");       // what the tables hold in the end: "backup" or "current"
+    QTest::addColumn<QString>("said");         // what the next start says
+    const QString restorix = u"Restorix"_s;
+    const QString kavelin = u"Kavelin"_s;
+    QTest::newRow("not killed") << QString() << QString() << restorix << u"backup"_s << QString();
+    QTest::newRow("before anything is written")
+        << u"restore.prepare"_s << QString() << restorix << u"current"_s << QString();
+    QTest::newRow("writing the first table")
+        << u"restore.stage"_s << QString() << restorix << u"current"_s << u"恢复没有完成"_s;
+    QTest::newRow("writing the last table")
+        << u"restore.stage#5"_s << QString() << restorix << u"current"_s << u"恢复没有完成"_s;
+    QTest::newRow("all tables written, then Kavelin")
+        << u"restore.commit"_s << QString() << kavelin << u"current"_s << u"恢复没有完成"_s;
     // Each of the five tables is moved aside, then replaced.
     for (int i = 1; i <= 10; ++i)
-        QTest::addRow("replacement %d of 10", i) << u"restore.replace#%1"_s.arg(i) << QString() << u"backup"_s
-                                                 << u"恢复已经完成"_s;
-    QTest::newRow("removing the old tables") << u"restore.finish"_s << QString() << u"backup"_s << u"恢复已经完成"_s;
+        QTest::addRow("replacement %d of 10", i)
+            << u"restore.replace#%1"_s.arg(i) << QString() << restorix << u"backup"_s << u"恢复已经完成"_s;
+    QTest::newRow("replacement 5 of 10, then Kavelin")
+        << u"restore.replace#5"_s << QString() << kavelin << u"backup"_s << u"恢复已经完成"_s;
+    QTest::newRow("removing the old tables")
+        << u"restore.finish"_s << QString() << restorix << u"backup"_s << u"恢复已经完成"_s;
     QTest::newRow("killed again while the next start finishes it")
-        << u"restore.replace#4"_s << u"restore.recover#2"_s << u"backup"_s << u"恢复已经完成"_s;
+        << u"restore.replace#4"_s << u"restore.recover#2"_s << restorix << u"backup"_s << u"恢复已经完成"_s;
 }
 
 void TestRestoreGuard::killedRestore()
 {
     QFETCH(QString, crashAt);
     QFETCH(QString, startCrashAt);
+    QFETCH(QString, nextStart);
     QFETCH(QString, tables);
     QFETCH(QString, said);
     QTemporaryDir dir;
@@ -118,8 +129,10 @@ void TestRestoreGuard::killedRestore()
         QCOMPARE(again.Code, CrashPoint::CrashExitCode);
     }
 
-    // The next start of Restorix puts the tables right and says what it did.
-    const TRestoreNotice notice = FinishRestoreAtStart(*info);
+    // The next start puts the tables right and says what it did; Kavelin
+    // does it once it holds the installation, before it reads the tables.
+    const TRestoreNotice notice =
+        nextStart == u"Kavelin"_s ? FinishInterruptedRestore(*info) : FinishRestoreAtStart(*info);
     if (said.isEmpty()) {
         QVERIFY2(notice.Text.isEmpty(), qPrintable(notice.Text));
     } else {
