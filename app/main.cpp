@@ -5,6 +5,8 @@
 #include "Win_Flash.h"
 #include "Win_Main.h"
 #include "kvItemWindows.h"
+#include "kvRestoreJournal.h"
+#include "kvSingleInstance.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxFunctions.h"
@@ -71,6 +73,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // One running copy per installation: a later start hands its command line
+    // to it and ends here. The first finishes a restore that was cut short
+    // before the tables are read.
+    TkvSingleInstance instance(*AppGlobalInfo);
+    if (const auto start = instance.Start(app.arguments()); start != TkvSingleInstance::TStart::First)
+        return start == TkvSingleInstance::TStart::HandedOver ? 0 : 1;
+    ReportInterruptedRestore(*AppGlobalInfo);
+
     // The splash closes itself from its timer, which only ticks once the
     // message loop runs: it stays up for as long as start-up is busy.
     auto* flash = new TForm_Flash(QPixmap(NativePath(AppGlobalInfo->GetFileName(u"图片_启动画面"_s))));
@@ -87,10 +97,16 @@ int main(int argc, char* argv[])
         TForm_Main window(*AppGlobalInfo, *data, items);
         window.Start();
         window.OpenCommandLine(app.arguments());
+        instance.SetReceiver([&window](const QStringList& arguments) {
+            window.OpenCommandLine(arguments);
+            TkvSingleInstance::BringToFront(&window);
+        });
         // The start-up benchmark ends the program once the window is painted.
         if (qEnvironmentVariableIsSet("KV_QUIT_AFTER_START"))
             QTimer::singleShot(0, &window, &QWidget::close);
         result = app.exec();
+        // Shutting down: a later start now waits for the lock instead.
+        instance.StopListening();
         // The project windows went when the main window closed; its
         // destruction writes the history file and the layout.
     }

@@ -226,6 +226,23 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     tmp.setAutoRemove(false);
 }
 
+QString ReplaceTarget(const QString& path)
+{
+    auto fail = [&](const QString& why) { return EFileError(u"写入文件 "_s + path + u" 失败："_s + why); };
+    const QString target = followLinks(NativePath(path));
+    const QFileInfo info(target);
+    if (!info.exists())
+        return info.absoluteFilePath();
+    if (info.isDir())
+        throw fail(u"这是一个文件夹。"_s);
+    if (!writeAllowed(target))
+        throw fail(u"文件是只读的。"_s);
+    std::error_code ec;
+    if (std::filesystem::hard_link_count(fsPath(target), ec) > 1 && !ec)
+        throw fail(u"文件还有其他硬链接的名称，替换它会使这些名称不再指向同一个文件；请先把它复制为独立的文件。"_s);
+    return info.absoluteFilePath();
+}
+
 void IgnoreFileSizeSignal()
 {
 #ifdef Q_OS_UNIX

@@ -32,6 +32,13 @@ QByteArray ReadFile(const QString& path);
 // "磁盘空间不足或文件过大".
 void WriteFileAtomic(const QString& path, const QByteArray& data);
 
+// The file that a replacement by rename must land on: a symbolic link is
+// followed to the file it names. Refuses, as WriteFileAtomic does, a folder,
+// a write-protected file and a file with other hard-linked names; throws
+// EFileError naming the file. For writers that put several files in place
+// together and so cannot use WriteFileAtomic for each.
+QString ReplaceTarget(const QString& path);
+
 // Called first thing in every program's main: a write beyond the file-size
 // limit then fails with a message instead of the SIGXFSZ signal ending the
 // program before it can say anything.

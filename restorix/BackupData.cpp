@@ -3,7 +3,9 @@
 #include "AppClasses.h"
 #include "DataModule_App.h"
 #include "KavelinFiles.h"
+#include "kvInstanceLock.h"
 #include "qxErrors.h"
+#include "qxFileSet.h"
 #include "qxFileSystem.h"
 #include "qxPacket.h"
 
@@ -96,17 +98,53 @@ void CheckRestore(const TKVFile& backup, const QList<TDataFileRow>& rows)
     }
 }
 
-void RestoreFiles(TKVFile& backup, const QList<TDataFileRow>& rows)
+void RestoreFiles(const TAppGlobalInfo& info, TKVFile& backup, const QList<TDataFileRow>& rows)
 {
     CheckRestore(backup, rows);
+    QList<FileSet::TChange> changes;
     for (const TDataFileRow& row : rows) {
         if (!row.Checked)
             continue;
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
         backup.LoadSection(row.Caption, &stream);
-        FileSystem::WriteFileAtomic(row.Path, stream.data());
+        changes.append({row.Path, stream.data(), row.Caption});
     }
+    if (changes.isEmpty())
+        return;
+
+    // Held while the files are replaced, so that no Kavelin starts on a
+    // half-restored set (a second start waits for it).
+    TkvInstanceLock lock(info);
+    if (lock.TryLock() == TkvInstanceLock::TState::HeldByOther)
+        throw EKavelinErr(RestoreRefusal(lock.Holder()));
+    if (FileSet::Pending(RestoreJournalPath(info))) {
+        const TRestoreNotice earlier = FinishInterruptedRestore(info);
+        if (earlier.Icon == TMsgIcon::Error)
+            throw EKavelinErr(earlier.Text);
+    }
+    FileSet::Replace(RestoreJournalPath(info), changes, QString::fromUtf16(RestoreArea), backup.FileName());
+}
+
+QString RestoreRefusal(const QString& holder)
+{
+    if (holder.compare(u"Restorix"_s, Qt::CaseInsensitive) == 0)
+        return u"另一个 Restorix 正在恢复这个安装的基本数据，请等它完成后再恢复！"_s;
+    return u"请先退出 Kavelin，再恢复数据！Kavelin 正在运行，它退出时会把自己的数据写回，覆盖恢复的数据。"_s;
+}
+
+QString RestoreBlocker(const TAppGlobalInfo& info)
+{
+    TkvInstanceLock lock(info);
+    return lock.TryLock() == TkvInstanceLock::TState::HeldByOther ? RestoreRefusal(lock.Holder()) : QString();
+}
+
+TRestoreNotice FinishRestoreAtStart(const TAppGlobalInfo& info)
+{
+    TkvInstanceLock lock(info);
+    if (lock.TryLock() == TkvInstanceLock::TState::HeldByOther)
+        return {};
+    return FinishInterruptedRestore(info);
 }
 
 QString DefaultBackupName(const QDate& today)

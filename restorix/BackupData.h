@@ -2,6 +2,8 @@
 // What Restorix backs up and restores, without any window: the five base-data
 // table files, each kept whole as one section of a container file.
 
+#include "kvRestoreJournal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -41,12 +43,24 @@ QList<TDataFileRow> RestoreRows(const TKVFile& backup, const TAppGlobalInfo& inf
 // replace a good table.
 void CheckRestore(const TKVFile& backup, const QList<TDataFileRow>& rows);
 
-// Replaces the file of every checked row with its section, each through a
-// temporary file, so a failure never leaves a half-written table. Every
-// section is checked first (CheckRestore), so a damaged backup changes no
-// file; a write that fails later throws, and files replaced before it stay
-// replaced.
-void RestoreFiles(TKVFile& backup, const QList<TDataFileRow>& rows);
+// Replaces the files of every checked row with their sections, all as one:
+// whatever stops it (an error, a kill, a power cut), the tables are either all
+// as they were or all as in the backup; a restore cut short is brought to an
+// end by the next start of Kavelin or Restorix. Every section is checked
+// first (CheckRestore), so a damaged backup changes no file. Throws
+// EKavelinErr with RestoreRefusal while a Kavelin of this installation runs:
+// it would write its own tables over the restored ones when it ends.
+void RestoreFiles(const TAppGlobalInfo& info, TKVFile& backup, const QList<TDataFileRow>& rows);
+
+// Why a restore cannot start now: a running program holds the installation;
+// empty when nothing is in the way.
+QString RestoreBlocker(const TAppGlobalInfo& info);
+// The refusal when the program named holds the installation.
+QString RestoreRefusal(const QString& holder);
+
+// At Restorix's start: finishes or undoes a restore that was cut short, and
+// says which. A running Kavelin has done so at its own start.
+TRestoreNotice FinishRestoreAtStart(const TAppGlobalInfo& info);
 
 // The proposed name of a new backup: the date in the short format of the
 // user's locale followed by "备份", with characters no file name may hold

@@ -19,6 +19,7 @@ TForm_RestoreData::TForm_RestoreData(QWidget* parent)
 
 bool TForm_RestoreData::ChooseBackup(const TAppGlobalInfo& info)
 {
+    FInfo = &info;
     InitialDir = info.GetPath(u"备份"_s);
     const QStringList chosen =
         Prompter().ChooseFiles(BackupFileRequest(TFileDialogKind::Open, u"选择所需恢复的备份文件..."_s));
@@ -46,10 +47,18 @@ bool TForm_RestoreData::ChooseBackup(const TAppGlobalInfo& info)
 
 void TForm_RestoreData::Restore()
 {
+    if (!FInfo) // no backup chosen: nothing to restore
+        return;
     if (ShowMessage(u"您是否真的需要恢复，该动作不可恢复！"_s, u"警告"_s, TMsgIcon::Warning, mbYes | mbNo) != mbYes)
         return;
+    // Asked again now: a Kavelin may have started while the dialog was open.
+    const QString blocker = RestoreBlocker(*FInfo);
+    if (!blocker.isEmpty()) {
+        ShowMessage(blocker, u"提示"_s, TMsgIcon::Warning);
+        return;
+    }
     try {
-        RestoreFiles(Backup, Rows());
+        RestoreFiles(*FInfo, Backup, Rows());
     } catch (const Exception& e) {
         ShowMessage(e.Message, u"恢复失败"_s, TMsgIcon::Error);
         return;
@@ -60,6 +69,11 @@ void TForm_RestoreData::Restore()
 
 void RestoreBaseData(const TAppGlobalInfo& info, QWidget* owner)
 {
+    const QString blocker = RestoreBlocker(info);
+    if (!blocker.isEmpty()) {
+        ShowMessage(blocker, u"提示"_s, TMsgIcon::Warning);
+        return;
+    }
     TForm_RestoreData dialog(owner);
     if (!dialog.ChooseBackup(info))
         return;

@@ -16,11 +16,16 @@ public:
     // or the file could not be read (the user has been told).
     bool ChooseBackup(const TAppGlobalInfo& info);
 
-    // Asks for confirmation, writes the checked tables and reports; closes on success.
+    // Asks for confirmation, writes the checked tables and reports; closes on
+    // success. Refused while a Kavelin of the installation runs.
     void Restore();
 
     TKVFile Backup;
+
+private:
+    const TAppGlobalInfo* FInfo = nullptr;
 };
 
-// The whole restore: choose a file, then show the dialog over owner.
+// The whole restore: choose a file, then show the dialog over owner; refused
+// at once while a Kavelin of the installation runs.
 void RestoreBaseData(const TAppGlobalInfo& info, QWidget* owner);

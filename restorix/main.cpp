@@ -1,6 +1,7 @@
 // Restorix: backup and restore of Kavelin's base data.
 
 #include "AppClasses.h"
+#include "BackupData.h"
 #include "Win_Main.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
@@ -29,6 +30,11 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString title = u"Kavelin 工具 - 数据维护"_s;
+
+    // A restore cut short is finished (or undone) before anything else.
+    const TRestoreNotice notice = FinishRestoreAtStart(*AppGlobalInfo);
+    if (!notice.Text.isEmpty())
+        ShowMessage(notice.Text, notice.Caption, notice.Icon);
 
     int result = 0;
     {

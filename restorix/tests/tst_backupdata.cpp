@@ -92,7 +92,7 @@ void TestBackupData::backupAndRestoreAll()
     const QList<TDataFileRow> restore = RestoreRows(loaded, there.Info);
     QCOMPARE(restore.size(), 5);
     QCOMPARE(restore[4].Description, u"名称中所含的单词，以便快速查找过滤"_s);
-    RestoreFiles(loaded, restore);
+    RestoreFiles(there.Info, loaded, restore);
     for (const QString& f : kFiles)
         QCOMPARE(KvTest::ReadBytes(there.DataFile(f)), KvTest::ReadBytes(here.DataFile(f)));
 }
@@ -131,7 +131,7 @@ void TestBackupData::missingFileAndUncheckedRow()
     QList<TDataFileRow> restore = RestoreRows(backup, there.Info);
     QCOMPARE(restore.size(), 4);
     restore[0].Checked = false; // 系统项目库
-    RestoreFiles(backup, restore);
+    RestoreFiles(there.Info, backup, restore);
     QCOMPARE(KvTest::ReadBytes(there.DataFile(u"ItemsDB"_s)), KvTest::TablePacket(u"ItemsDB"_s, "e:ItemsDB"));
     QCOMPARE(KvTest::ReadBytes(there.DataFile(u"WordsDb"_s)), KvTest::ReadBytes(here.DataFile(u"WordsDb"_s)));
     QCOMPARE(KvTest::ReadBytes(there.DataFile(u"MemoDB"_s)), KvTest::TablePacket(u"MemoDB"_s, "e:MemoDB"));
@@ -147,7 +147,7 @@ void TestBackupData::failedRestoreKeepsTable()
     const QByteArray before = KvTest::ReadBytes(here.DataFile(u"ItemsDB"_s));
     {
         KvTest::FileSizeLimit limit(64);
-        QVERIFY_THROWS_EXCEPTION(EFileError, RestoreFiles(backup, RestoreRows(backup, here.Info)));
+        QVERIFY_THROWS_EXCEPTION(EFileError, RestoreFiles(here.Info, backup, RestoreRows(backup, here.Info)));
     }
     QCOMPARE(KvTest::ReadBytes(here.DataFile(u"ItemsDB"_s)), before);
 }
@@ -202,7 +202,7 @@ void TestBackupData::damagedBackupChangesNoFile()
     const QList<TDataFileRow> rows = RestoreRows(backup, there.Info);
     QCOMPARE(rows.size(), 5);
     try {
-        RestoreFiles(backup, rows);
+        RestoreFiles(there.Info, backup, rows);
         QFAIL("a damaged backup was restored");
     } catch (const EKavelinErr& e) {
         QVERIFY2(e.Message.contains(name) && e.Message.contains(u"“系统项目库”"_s), qPrintable(e.Message));
