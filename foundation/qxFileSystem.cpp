@@ -226,6 +226,17 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     tmp.setAutoRemove(false);
 }
 
+bool SyncToDisk(QFileDevice& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
 void IgnoreFileSizeSignal()
 {
 #ifdef Q_OS_UNIX

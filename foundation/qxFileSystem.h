@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 namespace FileSystem {
 
 QString NativePath(const QString& path);
@@ -31,6 +33,10 @@ QByteArray ReadFile(const QString& path);
 // Throws EFileError naming the file on failure; a write cut short says
 // "磁盘空间不足或文件过大".
 void WriteFileAtomic(const QString& path, const QByteArray& data);
+
+// Flushes an open file and forces its contents onto the disk, so that a file
+// renamed into place afterwards is never found empty after a power cut.
+bool SyncToDisk(QFileDevice& file);
 
 // Called first thing in every program's main: a write beyond the file-size
 // limit then fails with a message instead of the SIGXFSZ signal ending the
