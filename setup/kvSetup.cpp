@@ -207,17 +207,24 @@ bool TkvSetup::IsUserFile(const TkvFileEntry& entry) const
 {
     if (entry.kind != TkvFileEntry::File)
         return false;
-    static const QStringList names{u"ITEMSDB"_s,  u"ITEMCATEDB"_s, u"MEASUREUNIT"_s,    u"MEMODB"_s,
-                                   u"WORDSDB"_s,  u"SETUP"_s,      u"EXTERNALPROGRAM"_s};
+    static const QStringList names{u"ITEMSDB"_s, u"ITEMCATEDB"_s, u"MEASUREUNIT"_s,     u"MEMODB"_s,
+                                   u"WORDSDB"_s, u"SETUP"_s,      u"EXTERNALPROGRAM"_s, u"SAMPLE"_s};
     if (names.contains(entry.name, Qt::CaseInsensitive))
         return true;
+    // Whatever goes into the project, backup or template folder is the
+    // user's, unless that folder is the program folder itself.
     const QString path = QDir::cleanPath(FileSystem::NativePath(entry.path));
-    for (const QString& name : {u"PROJECT"_s, u"BACKUP"_s, u"TEMPLATE"_s}) {
-        const QString folder = Macros.Value(name);
-        if (!folder.isEmpty() && isUnder(path, QDir::cleanPath(FileSystem::NativePath(folder))))
-            return true;
+    QString innermost;
+    bool users = false;
+    for (const QString& name : {u"PROGRAM"_s, u"PROJECT"_s, u"BACKUP"_s, u"TEMPLATE"_s}) {
+        const QString value = Macros.Value(name);
+        const QString folder = QDir::cleanPath(FileSystem::NativePath(value));
+        if (value.isEmpty() || !isUnder(path, folder) || folder.size() <= innermost.size())
+            continue;
+        innermost = folder;
+        users = name != u"PROGRAM"_s;
     }
-    return false;
+    return users;
 }
 
 QStringList TkvSetup::ExistingUserFiles() const

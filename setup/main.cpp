@@ -41,7 +41,7 @@ const QString kUsage =
     "                     重新安装保留这些文件；Env.ini、历史文件列表以及工程、备份和模板目录中\n"
     "                     的其他文件任何时候都不会被改动\n"
     "  --no-run           安装完成后不启动 Kavelin\n"
-    "  --help             显示本说明\n"_s;
+    "  --help             显示本说明"_s;
 
 struct Options {
     bool Unattended = false;

@@ -91,6 +91,15 @@ void TestSetupInstall::userFiles()
                                 u"IniFiles/ExternalProgram.lst"_s, u"IniFiles/Setup.Ini"_s, u"工程/预算示例.KVP"_s})
         expected << program + u'/' + file;
     QCOMPARE(found, expected);
+
+    // Projects kept in the program folder itself do not make the programs
+    // the user's.
+    setup.SetFolders(program, program, program + u"/备份"_s, program + u"/模板"_s);
+    QVERIFY(KvTest::WriteBytes(program + u"/预算示例.KVP"_s, "mine"));
+    found = setup.ExistingUserFiles();
+    QVERIFY(found.contains(program + u"/预算示例.KVP"_s));
+    QVERIFY(!found.contains(program + u"/Kavelin"_s));
+    QCOMPARE(found.size(), expected.size());
 }
 
 void TestSetupInstall::failedReplacementPutsBack_data()
