@@ -452,6 +452,15 @@ void TestSetupUnattended::badArguments()
     QCOMPARE(runSetup({u"--program"_s, u" "_s, u"--no-run"_s}), 2);
     // A misspelt fresh start is not taken for a reinstallation that keeps.
     QCOMPARE(runSetup({u"--fresh"_s}), 2);
+    // The wizard asks for its folders itself: no window opens for options it
+    // would not follow.
+    QProcess wizard;
+    wizard.setProcessEnvironment(environment());
+    wizard.start(SetupTest::StageDir() + u"/Kavsetup"_s, {u"--program"_s, program()});
+    QVERIFY(wizard.waitForFinished(60000));
+    QCOMPARE(wizard.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(wizard.readAllStandardError())
+                .contains(u"Kavsetup: 目录选项和 --no-run 只能与 --unattended 一起使用\n用法："_s));
     QCOMPARE(QDir(FRoot->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{u"home"_s, u"tmp"_s}));
 }
 
