@@ -243,6 +243,17 @@ QString ReplaceTarget(const QString& path)
     return info.absoluteFilePath();
 }
 
+bool SyncToDisk(QFileDevice& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
 void IgnoreFileSizeSignal()
 {
 #ifdef Q_OS_UNIX

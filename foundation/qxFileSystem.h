@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 namespace FileSystem {
 
 QString NativePath(const QString& path);
@@ -38,6 +40,10 @@ void WriteFileAtomic(const QString& path, const QByteArray& data);
 // EFileError naming the file. For writers that put several files in place
 // together and so cannot use WriteFileAtomic for each.
 QString ReplaceTarget(const QString& path);
+
+// Flushes an open file and forces its contents onto the disk, so that a file
+// renamed into place afterwards is never found empty after a power cut.
+bool SyncToDisk(QFileDevice& file);
 
 // Called first thing in every program's main: a write beyond the file-size
 // limit then fails with a message instead of the SIGXFSZ signal ending the

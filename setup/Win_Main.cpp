@@ -116,17 +116,23 @@ TForm_Main::TForm_Main(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings 
 
     // 安装目录
     page = addPage(Notebook1, u"Page_Folders"_s);
-    Edit_Program = folderField(page, u"Edit_Program"_s, u"主程序安装目录:"_s, 28);
-    Edit_Project = folderField(page, u"Edit_Project"_s, u"工程文件存放目录:"_s, 80);
-    Edit_Backup = folderField(page, u"Edit_Backup"_s, u"备份数据存放目录:"_s, 132);
-    Edit_Template = folderField(page, u"Edit_Template"_s, u"模板存放目录:"_s, 184);
+    Edit_Program = folderField(page, u"Edit_Program"_s, u"主程序安装目录:"_s, 24);
+    Edit_Project = folderField(page, u"Edit_Project"_s, u"工程文件存放目录:"_s, 70);
+    Edit_Backup = folderField(page, u"Edit_Backup"_s, u"备份数据存放目录:"_s, 116);
+    Edit_Template = folderField(page, u"Edit_Template"_s, u"模板存放目录:"_s, 162);
+    Label_Existing = label(page, QString(), QRect(24, 190, 472, 20));
+    Label_Existing->setObjectName(u"Label_Existing"_s);
+    Label_Existing->setTextFormat(Qt::PlainText);
+    Check_FreshStart = new QCheckBox(u"全新安装：用安装程序带的文件替换已有的用户数据(&R)"_s, page);
+    Check_FreshStart->setObjectName(u"Check_FreshStart"_s);
+    Check_FreshStart->setGeometry(24, 210, 472, 22);
     Memo_Tip = new QPlainTextEdit(page);
     Memo_Tip->setObjectName(u"Memo_Tip"_s);
     Memo_Tip->setReadOnly(true);
     Memo_Tip->setFocusPolicy(Qt::NoFocus);
-    Memo_Tip->setGeometry(24, 220, 460, 62);
+    Memo_Tip->setGeometry(24, 236, 460, 52);
     Memo_Tip->setPlainText(u"提示：建议把工程文件、备份数据和模板存放在主程序目录以外的地方。"
-                           "这样以后重新安装或删除程序时，您的工程、备份和模板不会被误删。"_s);
+                           "这样以后删除程序时，您的工程、备份和模板不会被误删。"_s);
     for (TqxLabeledEdit* edit : {Edit_Program, Edit_Project, Edit_Backup, Edit_Template})
         connect(edit->SpeedButton(), &QToolButton::clicked, this, [this, edit] { BrowseClick(edit); });
     connect(Edit_Program, &QLineEdit::textChanged, this, &TForm_Main::ProgramFolderChanged);
@@ -304,6 +310,10 @@ void TForm_Main::Prepare()
 
 void TForm_Main::ProgramFolderChanged()
 {
+    Label_Existing->setText(QDir::isAbsolutePath(Edit_Program->text().trimmed()) &&
+                                    TkvSetup::IsInstallation(Edit_Program->text().trimmed())
+                                ? u"此目录中已安装 Kavelin：重新安装将保留您的项目库、设置和工程等数据。"_s
+                                : QString());
     const QString program = TkvMacroList::WithSeparator(Edit_Program->text());
     if (!FProjectEdited)
         Edit_Project->setText(program + u"工程"_s + QDir::separator());
@@ -356,6 +366,8 @@ void TForm_Main::NextClick()
                 return;
             }
         }
+        if (!FreshStartConfirmed())
+            return;
         ShowPage(pgLicense);
         return;
     }
@@ -371,10 +383,32 @@ void TForm_Main::NextClick()
     RunCopy();
 }
 
+bool TForm_Main::FreshStartConfirmed()
+{
+    if (!Check_FreshStart->isChecked())
+        return true;
+    FSetup.SetFolders(Edit_Program->text(), Edit_Project->text(), Edit_Backup->text(), Edit_Template->text());
+    const QStringList replaced = FSetup.ExistingUserFiles();
+    if (replaced.isEmpty())
+        return true;
+    TMessageRequest ask;
+    ask.Text = u"全新安装将用安装程序带的文件替换下列文件，您对它们所做的修改将全部丢失：\n"_s +
+               replaced.join(u'\n') + u"\n\n是否继续？"_s;
+    ask.Caption = u"确认"_s;
+    ask.Icon = TMsgIcon::Warning;
+    ask.Buttons = mbYes | mbNo;
+    ask.DefaultButton = mbNo;
+    if (FPrompter.Message(ask) == mbYes)
+        return true;
+    Check_FreshStart->setFocus();
+    return false;
+}
+
 void TForm_Main::RunCopy()
 {
     ShowPage(pgCopy);
     FSetup.SetFolders(Edit_Program->text(), Edit_Project->text(), Edit_Backup->text(), Edit_Template->text());
+    FSetup.FreshStart = Check_FreshStart->isChecked();
     FSetup.OnTarget = [this](const QString& target) { Label_Target->setText(target); };
     FSetup.OnCopyStep = [this](int position, int count) {
         Gauge_Copy->setMaximum(count);

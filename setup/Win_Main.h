@@ -53,6 +53,9 @@ public:
     TqxLabeledEdit* Edit_Project;
     TqxLabeledEdit* Edit_Backup;
     TqxLabeledEdit* Edit_Template;
+    // What a reinstallation does with the user's files.
+    QLabel* Label_Existing;
+    QCheckBox* Check_FreshStart;
     QPlainTextEdit* Memo_Tip;
     QPlainTextEdit* Memo_License;
     QRadioButton* Radio_Reject;
@@ -78,6 +81,8 @@ private:
     void NextClick();
     void BrowseClick(TqxLabeledEdit* edit);
     void ProgramFolderChanged();
+    // A fresh start over files of the user's is confirmed first.
+    bool FreshStartConfirmed();
     void RunCopy();
     void RunConfigure();
     void ShowFailure();

@@ -8,6 +8,7 @@
 #include "qxFileSystem.h"
 #include "qxIniFile.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,29 +70,59 @@ inline QList<Installed> InstalledFiles(const TkvMacroList& folders)
     return files;
 }
 
+// The bytes this installer writes for a file: the staged original; the App
+// file as shipped with the four folders of this installation.
+inline QByteArray ExpectedBytes(const Installed& f, const TkvMacroList& folders)
+{
+    if (f.name != u"APP"_s)
+        return KvTest::ReadBytes(f.staged);
+    TqxIniFile app(f.staged);
+    app.WriteString(u"PATHS"_s, u"工程"_s, folders.Value(u"PROJECT"_s));
+    app.WriteString(u"PATHS"_s, u"备份"_s, folders.Value(u"BACKUP"_s));
+    app.WriteString(u"PATHS"_s, u"模板"_s, folders.Value(u"TEMPLATE"_s));
+    app.WriteString(u"PATHS"_s, u"App"_s, folders.Value(u"PROGRAM"_s));
+    return app.ToBytes();
+}
+
+// The files of the list that are the user's: a reinstallation keeps them.
+inline bool IsUserFile(const QString& name)
+{
+    static const QStringList names{u"ITEMSDB"_s, u"ITEMCATEDB"_s, u"MEASUREUNIT"_s,     u"MEMODB"_s,
+                                   u"WORDSDB"_s, u"SETUP"_s,      u"EXTERNALPROGRAM"_s, u"SAMPLE"_s};
+    return names.contains(name);
+}
+
 // Compares every installed file with its staged original, byte for byte;
-// the App file differs only by the configured folders.
-inline void VerifyInstalledFiles(const TkvMacroList& folders, int* compared = nullptr)
+// the App file differs only by the configured folders. Files named in except
+// are left to the caller.
+inline void VerifyInstalledFiles(const TkvMacroList& folders, int* compared = nullptr,
+                                 const QStringList& except = {})
 {
     int n = 0;
     for (const Installed& f : InstalledFiles(folders)) {
         QVERIFY2(!f.staged.isEmpty(), qPrintable(u"not staged: "_s + f.name));
         QVERIFY2(QFileInfo(f.path).isFile(), qPrintable(u"not installed: "_s + f.path));
-        QByteArray expected = KvTest::ReadBytes(f.staged);
-        if (f.name == u"APP"_s) {
-            // The App file as shipped, with the four folders of this installation.
-            TqxIniFile app(f.staged);
-            app.WriteString(u"PATHS"_s, u"工程"_s, folders.Value(u"PROJECT"_s));
-            app.WriteString(u"PATHS"_s, u"备份"_s, folders.Value(u"BACKUP"_s));
-            app.WriteString(u"PATHS"_s, u"模板"_s, folders.Value(u"TEMPLATE"_s));
-            app.WriteString(u"PATHS"_s, u"App"_s, folders.Value(u"PROGRAM"_s));
-            expected = app.ToBytes();
-        }
-        QVERIFY2(KvTest::ReadBytes(f.path) == expected, qPrintable(f.path));
+        if (except.contains(f.name))
+            continue;
+        QVERIFY2(KvTest::ReadBytes(f.path) == ExpectedBytes(f, folders), qPrintable(f.path));
         ++n;
     }
     if (compared)
         *compared = n;
+}
+
+// What an installation run leaves beside the files it replaces, in the
+// folders under root: nothing once it has ended, however it ended.
+inline QStringList Leftovers(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().contains(u".Kavsetup"_s))
+            found << path;
+    }
+    return found;
 }
 
 // desktop-file-validate's verdict: empty when the entry passes.

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void stopQuestion_data();
     void stopQuestion();
     void failureInTheMiddle();
+    void reinstall_data();
+    void reinstall();
     void cancelWhileAsking();
     void temporaryFolderFails();
 
@@ -337,29 +339,110 @@ void TestSetupWizard::failureInTheMiddle()
     QVERIFY(toFolders(w));
     const QString program = FRoot->path() + u"/p/"_s;
     w.window.Edit_Program->setText(program);
-    // Something else already holds the place of the item library.
+    // Something else already holds the place of the item library; an older
+    // licence and the user's own category table lie where the list writes.
     QVERIFY(QDir().mkpath(program + u"Data/ItemsDB/mine"_s));
     QVERIFY(KvTest::WriteBytes(program + u"Data/ItemsDB/mine/keep.txt"_s, "mine"));
-    QVERIFY(KvTest::WriteBytes(program + u"Data/ItemCateDB"_s, "older"));
+    QVERIFY(KvTest::WriteBytes(program + u"License.TXT"_s, "older"));
+    QVERIFY(KvTest::WriteBytes(program + u"Data/ItemCateDB"_s, "mine"));
     accept(w);
 
     QCOMPARE(w.window.CurrentPage(), TForm_Main::pgError);
     QCOMPARE(w.window.Label_Reason->text(), u"失败原因：复制文件 "_s + program + u"Data/ItemsDB 失败！"_s);
     QCOMPARE(w.window.qxHeadPanel1->Description(), u"安装过程发生错误，停止安装！"_s);
     QCOMPARE(w.buttons(), u"0001"_s);
-    // Before the failure the list's earlier files were written.
-    QVERIFY(QFileInfo(program + u"License.TXT"_s).isFile());
-    QVERIFY(KvTest::ReadBytes(program + u"Data/ItemCateDB"_s) != "older");
+    // Already while the failure shows, every file is as it was before: the
+    // older licence is back, nothing new and nothing half-written is left.
+    const QStringList before{program + u"Data/ItemCateDB"_s, program + u"Data/ItemsDB/mine/keep.txt"_s,
+                             program + u"License.TXT"_s};
+    QStringList files = filesUnder(program);
+    files.sort();
+    QCOMPARE(files, before);
+    QCOMPARE(KvTest::ReadBytes(program + u"License.TXT"_s), QByteArray("older"));
+    QCOMPARE(KvTest::ReadBytes(program + u"Data/ItemCateDB"_s), QByteArray("mine"));
 
     w.window.Button_Finish->click();
     QVERIFY(!w.window.isVisible());
-    // Exactly the written files are gone (the replaced one with them); the
-    // folders and what was not the installer's stay.
-    QCOMPARE(filesUnder(FRoot->path()), QStringList{program + u"Data/ItemsDB/mine/keep.txt"_s});
+    // Closing removes only the working folder; the folders made stay.
+    files = filesUnder(FRoot->path());
+    files.sort();
+    QCOMPARE(files, before);
     for (const QString& dir : {u"Data"_s, u"IniFiles/Grids"_s, u"Bin"_s, u"Picture"_s, u"Help"_s, u"工程"_s, u"备份"_s,
                                u"模板"_s})
         QVERIFY2(QFileInfo(program + dir).isDir(), qPrintable(dir));
     QCOMPARE(w.started, QStringList());
+}
+
+void TestSetupWizard::reinstall_data()
+{
+    QTest::addColumn<bool>("fresh");
+    QTest::addColumn<int>("answer"); // to the fresh-start question
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the user's files kept") << false << int(mbNone) << false;
+    QTest::newRow("fresh start confirmed") << true << int(mbYes) << true;
+    QTest::newRow("fresh start declined, then kept") << true << int(mbNo) << false;
+}
+
+void TestSetupWizard::reinstall()
+{
+    QFETCH(bool, fresh);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    const QString program = FRoot->path() + u"/p/"_s;
+    {
+        Wizard first(FRoot->path());
+        QVERIFY(toFolders(first));
+        first.window.Edit_Program->setText(program);
+        QCOMPARE(first.window.Label_Existing->text(), QString());
+        accept(first);
+        QCOMPARE(first.window.CurrentPage(), TForm_Main::pgFinish);
+        first.window.Check_Run->setChecked(false);
+        first.window.Button_Finish->click();
+    }
+    // The installation in use: the user's library and sample, an older licence.
+    QVERIFY(KvTest::WriteBytes(program + u"Data/ItemsDB"_s, "my items"));
+    QVERIFY(KvTest::WriteBytes(program + u"工程/预算示例.KVP"_s, "my sample"));
+    QVERIFY(KvTest::WriteBytes(program + u"License.TXT"_s, "older licence"));
+
+    Wizard w(FRoot->path());
+    QVERIFY(toFolders(w));
+    w.window.Edit_Program->setText(program);
+    QCOMPARE(w.window.Label_Existing->text(), u"此目录中已安装 Kavelin：重新安装将保留您的项目库、设置和工程等数据。"_s);
+    QVERIFY(!w.window.Check_FreshStart->isChecked());
+    if (fresh)
+        w.window.Check_FreshStart->click();
+    if (answer != mbNone)
+        w.prompter.AnswerButton(answer);
+    w.window.Button_Next->click();
+    if (answer != mbNone) {
+        QCOMPARE(w.prompter.Records.size(), 1);
+        const TMessageRequest& ask = w.prompter.Last().message;
+        QVERIFY2(ask.Text.startsWith(u"全新安装将用安装程序带的文件替换下列文件，您对它们所做的修改将全部丢失："_s),
+                 qPrintable(ask.Text));
+        for (const QString& file : {u"Data/ItemsDB"_s, u"Data/ItemCateDB"_s, u"IniFiles/Setup.Ini"_s,
+                                    u"IniFiles/ExternalProgram.lst"_s, u"工程/预算示例.KVP"_s})
+            QVERIFY2(ask.Text.contains(program + file), qPrintable(file));
+        QVERIFY(!ask.Text.contains(u"License.TXT"_s));
+        QCOMPARE(ask.Caption, u"确认"_s);
+        QCOMPARE(ask.Icon, TMsgIcon::Warning);
+        QCOMPARE(ask.DefaultButton, int(mbNo));
+    }
+    if (answer == mbNo) {
+        QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
+        w.window.Check_FreshStart->click();
+        w.window.Button_Next->click();
+    }
+    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    w.window.Radio_Accept->click();
+    w.prompter.AnswerButton(mbYes);
+    w.window.Button_Next->click();
+    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFinish);
+
+    QCOMPARE(KvTest::ReadBytes(program + u"Data/ItemsDB"_s) == "my items", !replaced);
+    QCOMPARE(KvTest::ReadBytes(program + u"工程/预算示例.KVP"_s) == "my sample", !replaced);
+    // The program's own files are always those of this installer.
+    QCOMPARE(KvTest::ReadBytes(program + u"License.TXT"_s),
+             KvTest::ReadBytes(SetupTest::PristineDir() + u"/License.TXT"_s));
 }
 
 void TestSetupWizard::cancelWhileAsking()
