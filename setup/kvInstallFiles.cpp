@@ -18,8 +18,22 @@ __asm__(".section .rodata\n"
 
 extern "C" const unsigned char kv_install_rcc[];
 
+namespace {
+// Taken back when the program ends, as rcc's own initialisers do, so that the
+// collection's root is not left to the leak checker.
+struct InstallFiles
+{
+    const bool registered = QResource::registerResource(kv_install_rcc);
+    ~InstallFiles()
+    {
+        if (registered)
+            QResource::unregisterResource(kv_install_rcc);
+    }
+};
+} // namespace
+
 bool RegisterInstallFiles()
 {
-    static const bool registered = QResource::registerResource(kv_install_rcc);
-    return registered;
+    static const InstallFiles files;
+    return files.registered;
 }
