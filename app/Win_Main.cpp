@@ -321,8 +321,17 @@ void TForm_Main::CreateWizardPanel()
 
 void TForm_Main::BuildTools()
 {
+    // The window carries only the commands with a key, so that a long list
+    // costs no more than its length.
+    for (const QPointer<QAction>& command : std::as_const(FToolKeys))
+        if (command)
+            removeAction(command);
     FTools.BuildCommands(this, [this](int i) { LaunchTool(FTools.Lines, i, FInfo); });
-    addActions(FTools.Commands());
+    const QList<QAction*> keyed = FTools.ShortcutCommands();
+    FToolKeys.clear();
+    for (QAction* command : keyed)
+        FToolKeys.append(command);
+    addActions(keyed);
     BuildToolsMenu(*Menu_Tools, *ActionOf(this, u"Tools_ConfigTools"_s), FTools);
 }
 

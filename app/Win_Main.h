@@ -134,6 +134,7 @@ private:
     int FWindowState = 0;
     int FWizardWidth = 200;
     bool FClosing = false;
+    QList<QPointer<QAction>> FToolKeys; // the tool commands the window carries for their keys
     QString FOpenDefaultExt; // once set, the open dialog keeps it
     QSet<quintptr> FPendingTabs; // created, not yet among the MDI children
     QHash<quintptr, QPointer<QMdiSubWindow>> FChildren; // every child seen in the area
