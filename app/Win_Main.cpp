@@ -49,16 +49,26 @@ namespace {
 
 const QString ProjectOrTemplateFilter = u"家装工程(*.KVP)|*.KVP|家装工程模板(*.KVT)|*.KVT"_s;
 
-// The layout keys are integers that every orderly exit rewrites; a value that
-// is not one stops the restore as a conversion error does.
-int SetupInteger(const TAppGlobalInfo& info, const QString& key)
+// The layout as the shipped Setup.ini holds it: what a key that is missing
+// or not a number stands for, so that a damaged file costs only its own values.
+struct TShippedLayout {
+    const char16_t* Key;
+    int Value;
+};
+const TShippedLayout kShippedLayout[] = {
+    {u"TW_Visible", 1},     {u"TW_Left", 98},     {u"TW_Top", 145},          {u"TW_Width", 624},
+    {u"TW_Height", 334},    {u"CW_Visible", 0},   {u"CW_Left", 127},         {u"CW_Top", 195},
+    {u"CW_Width", 509},     {u"CW_Height", 269},  {u"PW_Visible", 0},        {u"PW_Width", 200},
+    {u"MW_WindowState", 2}, {u"MW_Top", -4},      {u"MW_Left", -4},          {u"MW_Height", 580},
+    {u"MW_Width", 808},     {u"AutoShowEveryDayTip", 1},
+};
+
+int ShippedLayout(const QString& key)
 {
-    const QString text = info.GetSetupValue(key);
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(u"'"_s + text + u"' 不是有效的整数值（"_s + key + u"）"_s);
-    return value;
+    for (const TShippedLayout& k : kShippedLayout)
+        if (key == QStringView(k.Key))
+            return k.Value;
+    return 0;
 }
 
 // Captions built from paths must not grow accelerators from a "&".
@@ -128,7 +138,8 @@ TForm_Main::TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItem
     connect(qxChildWinSet1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu_WinSet->popup(qxChildWinSet1->mapToGlobal(pos)); });
 
-    // The tools and the recent projects.
+    // The tools and the recent projects. A file that cannot be read is told
+    // and the program goes on without what it holds.
     try {
         const QString toolsFile = NativePath(FInfo.GetFileName(u"配置_外挂程序"_s));
         if (FileExists(toolsFile))
@@ -137,20 +148,29 @@ TForm_Main::TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItem
         ShowExceptionMessage(e.Message);
     }
     BuildTools();
-    const QString historyFile = NativePath(FInfo.GetFileName(u"历史文件列表"_s));
-    if (FileExists(historyFile))
-        FHistory.LoadFromFile(historyFile);
+    try {
+        const QString historyFile = NativePath(FInfo.GetFileName(u"历史文件列表"_s));
+        if (FileExists(historyFile))
+            FHistory.LoadFromFile(historyFile);
+    } catch (const Exception& e) {
+        // Written over, the list would lose what the file still holds.
+        FHistoryUnread = true;
+        ShowExceptionMessage(e.Message + u"\n最近打开的工程列表暂时为空；为了不覆盖这个文件，本次运行不写入它。"_s);
+    }
     BuildReopenMenu(Menu_Reopen);
 
-    try {
-        RestoreLayout();
-        FLayoutRestored = true;
-        if (FAutoShowTip)
-            ShowTip(false);
-    } catch (const Exception& e) {
-        // The window still opens; what the layout could not tell stays as built.
-        ShowExceptionMessage(e.Message);
-    }
+    // What was wrong with Setup.ini: missing or unreadable (found at start),
+    // or values of the layout that are missing or not numbers.
+    const QStringList badKeys = RestoreLayout();
+    FLayoutRestored = badKeys.isEmpty();
+    QStringList problems = FInfo.StartProblems;
+    if (!badKeys.isEmpty() && FInfo.SetupFileRead)
+        problems << u"配置文件 "_s + NativePath(FInfo.GetFileName(u"配置_参数"_s)) + u" 已损坏：[Setup] 中 "_s +
+                        badKeys.join(u"、"_s) + u" 的值缺失或无效。\n这些窗口布局暂用缺省值，退出时重新写入。"_s;
+    for (const QString& problem : std::as_const(problems))
+        ShowMessage(problem, u"读取出错"_s, TMsgIcon::Warning);
+    if (FAutoShowTip)
+        ShowTip(false);
     UpdateActions();
 }
 
@@ -158,10 +178,17 @@ TForm_Main::~TForm_Main()
 {
     // Shut-down order: the history file, then the layout. The data module and
     // the configuration go after the window, in the program entry.
-    SaveHistory();
-    SaveLayout();
+    if (!FStateSaved)
+        SaveState();
     if (NoticeTarget() == this)
         SetNoticeTarget(nullptr);
+}
+
+void TForm_Main::SaveState(bool endOfRun)
+{
+    WriteHistory(true);
+    SaveLayout();
+    FStateSaved = FStateSaved || endOfRun;
 }
 
 // ---------------------------------------------------------------- building
@@ -322,8 +349,17 @@ void TForm_Main::CreateWizardPanel()
 
 void TForm_Main::BuildTools()
 {
+    // The window carries only the commands with a key, so that a long list
+    // costs no more than its length.
+    for (const QPointer<QAction>& command : std::as_const(FToolKeys))
+        if (command)
+            removeAction(command);
     FTools.BuildCommands(this, [this](int i) { LaunchTool(FTools.Lines, i, FInfo); });
-    addActions(FTools.Commands());
+    const QList<QAction*> keyed = FTools.ShortcutCommands();
+    FToolKeys.clear();
+    for (QAction* command : keyed)
+        FToolKeys.append(command);
+    addActions(keyed);
     BuildToolsMenu(*Menu_Tools, *ActionOf(this, u"Tools_ConfigTools"_s), FTools);
 }
 
@@ -345,38 +381,54 @@ void TForm_Main::BuildReopenMenu(QMenu* menu)
 
 // ---------------------------------------------------------------- layout
 
-void TForm_Main::RestoreLayout()
+QStringList TForm_Main::RestoreLayout()
 {
-    auto bounds = [this](QWidget* w, const QString& prefix) {
-        const int left = SetupInteger(FInfo, prefix + u"Left"_s);
-        const int top = SetupInteger(FInfo, prefix + u"Top"_s);
-        const int width = SetupInteger(FInfo, prefix + u"Width"_s);
-        const int height = SetupInteger(FInfo, prefix + u"Height"_s);
+    QStringList bad;
+    auto integer = [&](const QString& key) {
+        bool ok = false;
+        const int value = FInfo.GetSetupValue(key).trimmed().toInt(&ok);
+        if (ok)
+            return value;
+        bad << key;
+        return ShippedLayout(key);
+    };
+    auto flag = [&](const QString& key) {
+        if (FInfo.SetupValues.HasName(key))
+            return TextToBool(FInfo.GetSetupValue(key));
+        bad << key;
+        return ShippedLayout(key) != 0;
+    };
+    auto bounds = [&](QWidget* w, const QString& prefix) {
+        const int left = integer(prefix + u"Left"_s);
+        const int top = integer(prefix + u"Top"_s);
+        const int width = integer(prefix + u"Width"_s);
+        const int height = integer(prefix + u"Height"_s);
         if (w) {
             w->move(left, top);
             w->resize(width, height);
         }
     };
     bounds(ItemTemp, u"TW_"_s);
-    if (TextToBool(FInfo.GetSetupValue(u"TW_Visible"_s)))
+    if (flag(u"TW_Visible"_s))
         ShowItemTemp(true);
     bounds(ItemClipboard, u"CW_"_s);
-    if (TextToBool(FInfo.GetSetupValue(u"CW_Visible"_s)))
+    if (flag(u"CW_Visible"_s))
         ShowItemClipboard(true);
-    FWizardWidth = SetupInteger(FInfo, u"PW_Width"_s);
+    FWizardWidth = integer(u"PW_Width"_s);
     Panel_Wizard->resize(FWizardWidth, Panel_Wizard->height());
-    if (TextToBool(FInfo.GetSetupValue(u"PW_Visible"_s)))
+    if (flag(u"PW_Visible"_s))
         ShowWizard(true);
-    FWindowState = SetupInteger(FInfo, u"MW_WindowState"_s);
+    FWindowState = integer(u"MW_WindowState"_s);
+    const int width = integer(u"MW_Width"_s);
+    const int top = integer(u"MW_Top"_s);
+    const int left = integer(u"MW_Left"_s);
+    const int height = integer(u"MW_Height"_s);
     if (FWindowState == 0) {
-        const int width = SetupInteger(FInfo, u"MW_Width"_s);
-        const int top = SetupInteger(FInfo, u"MW_Top"_s);
-        const int left = SetupInteger(FInfo, u"MW_Left"_s);
-        const int height = SetupInteger(FInfo, u"MW_Height"_s);
         move(left, top);
         resize(width, height);
     }
-    FAutoShowTip = TextToBool(FInfo.GetSetupValue(u"AutoShowEveryDayTip"_s));
+    FAutoShowTip = flag(u"AutoShowEveryDayTip"_s);
+    return bad;
 }
 
 void TForm_Main::SaveLayout()
@@ -404,13 +456,26 @@ void TForm_Main::SaveLayout()
     put(u"AutoShowEveryDayTip"_s, BoolToText(FAutoShowTip));
 }
 
-void TForm_Main::SaveHistory()
+void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
 {
-    // A history that cannot be written is told; the rest of the shut-down still runs.
+    if (FHistoryUnread)
+        return;
+    // The projects still open go on top, the active one first, as if they
+    // had just been closed: a crash must not take them off the list.
+    QList<std::pair<QString, QString>> open;
+    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (HandleOf(*it) != leaving && !TForm_Project::IsNewOf(*it) && !TForm_Project::FileNameOf(*it).isEmpty())
+            open.append({TForm_Project::ProjectNameOf(*it), TForm_Project::FileNameOf(*it)});
+    // A history that cannot be written is told, once while the program runs
+    // and again at its end; the rest of the shut-down still runs.
     try {
-        FHistory.SaveToFile(NativePath(FInfo.GetFileName(u"历史文件列表"_s)));
+        FHistory.SaveToFile(NativePath(FInfo.GetFileName(u"历史文件列表"_s)), open);
+        FHistoryFailureTold = false;
     } catch (const Exception& e) {
-        ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
+        if (endOfRun || !FHistoryFailureTold)
+            ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
+        FHistoryFailureTold = true;
     }
 }
 
@@ -425,7 +490,8 @@ void TForm_Main::Start()
     else
         show();
     QCoreApplication::processEvents();
-    if (FLayoutRestored && FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
+    // Also after a damaged or missing Setup.ini: the company still needs a name.
+    if (FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
         OnCompanySettings();
     OfferRecoveredProjects();
 }
@@ -467,7 +533,11 @@ void TForm_Main::OpenCommandLine(const QStringList& arguments)
 void TForm_Main::ShowTip(bool now)
 {
     auto* tip = new TForm_EveryDayTip(FAutoShowTip, this);
-    tip->LoadFromFile(NativePath(FInfo.GetFileName(u"每日一贴"_s)));
+    try {
+        tip->LoadFromFile(NativePath(FInfo.GetFileName(u"每日一贴"_s)));
+    } catch (const Exception& e) {
+        ShowExceptionMessage(e.Message); // the window says it has no tip
+    }
     tip->SelectTip(-1);
     if (now)
         tip->show();
@@ -715,7 +785,12 @@ void TForm_Main::ChildNotice(quintptr handle, int code)
         qxChildWinSet1->AddWindow(w, TabTextOf(w));
     switch (code) {
     case cnModified: FSaveEnabled = true; break;
-    case cnNotModified: FSaveEnabled = false; break;
+    case cnNotModified:
+        FSaveEnabled = false;
+        // Saved (or just opened): the list on disk has it on top.
+        if (w && !FClosing)
+            WriteHistory(false);
+        break;
     case cnCreated:
         ++FOpenCount;
         if (w)
@@ -739,6 +814,7 @@ void TForm_Main::ChildNotice(quintptr handle, int code)
         if (w && !TForm_Project::IsNewOf(w)) {
             FHistory.Add(TForm_Project::ProjectNameOf(w), TForm_Project::FileNameOf(w));
             BuildReopenMenu(Menu_Reopen);
+            WriteHistory(false, handle);
         }
         break;
     case cnCaptionChanged:

@@ -36,8 +36,13 @@ public:
     // The main window adopts the two item windows. It becomes the notice target.
     TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItemWindows& itemWindows,
                QWidget* parent = nullptr);
-    // Writes the history file and the window layout.
+    // Writes the history file and the window layout, unless SaveState did.
     ~TForm_Main() override;
+
+    // The main window's part of the orderly end: the history file, then the
+    // layout into [Setup]. With endOfRun false (the program goes on) the
+    // window's destruction writes them again.
+    void SaveState(bool endOfRun = true);
 
     // Shows the window as the layout says, lets it paint, then asks for the
     // company settings when the company has no name yet.
@@ -63,7 +68,8 @@ public:
     TkvHistoryList& History() { return FHistory; }
     TkvToolList& Tools() { return FTools; }
     bool AutoShowTip() const { return FAutoShowTip; }
-    // Whether the layout could be read whole; a bad value stops the rest of creation.
+    // Whether the layout could be read whole; a missing or bad value takes
+    // the shipped one, and the user is told which.
     bool LayoutRestored() const { return FLayoutRestored; }
 
     // The history menus as they are now (the open button's menu is rebuilt as it drops down).
@@ -101,9 +107,12 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateWizardPanel();
-    void RestoreLayout();
+    // The keys that were missing or not numbers.
+    QStringList RestoreLayout();
     void SaveLayout();
-    void SaveHistory();
+    // Writes the history file with the projects still open on top (but the
+    // one whose window is leaving, already on the list).
+    void WriteHistory(bool endOfRun, quintptr leaving = 0);
     void BuildTools();
 
     void ChildNotice(quintptr handle, int code);
@@ -137,6 +146,10 @@ private:
     int FWindowState = 0;
     int FWizardWidth = 200;
     bool FClosing = false;
+    bool FStateSaved = false;
+    bool FHistoryUnread = false;      // the file is there but could not be read: never written over
+    bool FHistoryFailureTold = false; // a failing history write is told once while the program runs
+    QList<QPointer<QAction>> FToolKeys; // the tool commands the window carries for their keys
     QString FOpenDefaultExt; // once set, the open dialog keeps it
     QSet<quintptr> FPendingTabs; // created, not yet among the MDI children
     QHash<quintptr, QPointer<QMdiSubWindow>> FChildren; // every child seen in the area

@@ -2,6 +2,7 @@
 
 #include "AppClasses.h"
 #include "kvFormFields.h"
+#include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxPrompter.h"
 
@@ -110,6 +111,14 @@ void TForm_Setup::Confirm()
     const QList<TqxLabeledEdit*> fields = Fields();
     for (qsizetype i = 0; i < fields.size(); ++i)
         FInfo.SetVariantValue(VariantKeys().at(i), fields[i]->text());
+    // Saved as soon as confirmed, so that a crash later in the run costs
+    // nothing of it. A failed write is told; the settings stay in use and
+    // the end of the run tries again.
+    try {
+        FInfo.SaveVariants();
+    } catch (const Exception& e) {
+        ShowMessage(u"公司信息没有保存到文件，退出时会再试一次。\n"_s + e.Message, u"保存失败"_s, TMsgIcon::Error);
+    }
     accept();
 }
 

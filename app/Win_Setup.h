@@ -2,7 +2,7 @@
 // The company settings: name, address, telephone, fax, logo and motto that
 // every budget prints, and the name the fee formulas use for the direct cost.
 // They live in the [Variant] section the configuration object holds; the
-// dialog writes them back only when confirmed.
+// dialog writes them back, and to Setup.ini, only when confirmed.
 
 #include "Win_KavelinDialog.h"
 
@@ -21,7 +21,8 @@ public:
     // The [Variant] keys the dialog edits, in the order they are read and written.
     static const QStringList& VariantKeys();
 
-    // Writes the seven fields to their keys and closes with confirmation.
+    // Writes the seven fields to their keys, saves the section and closes
+    // with confirmation.
     void Confirm();
     // Shows the picture the logo text names, or nothing.
     void RefreshLogo();

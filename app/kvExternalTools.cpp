@@ -6,6 +6,7 @@
 #include "qxTextFile.h"
 
 #include <QAction>
+#include <QSet>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -89,14 +90,23 @@ void TkvToolList::SaveToFile(const QString& fileName) const
 
 void TkvToolList::BuildCommands(QObject* owner, std::function<void(int)> launch)
 {
-    for (const QPointer<QAction>& command : std::as_const(FCommands))
-        delete command.data();
+    delete FHolder.data();
     FCommands.clear();
+    FShortcutCommands.clear();
+    FHolder = new QObject(owner);
+    FHolder->setObjectName(u"ToolCommands"_s);
+    FCommands.reserve(Lines.size());
+    QSet<QKeyCombination> taken;
     for (int i = 0; i < Lines.size(); ++i) {
         const TExternalProgram tool = ParseToolLine(Lines.at(i));
-        auto* command = new QAction(tool.Title, owner);
+        auto* command = new QAction(tool.Title, FHolder);
         command->setData(i);
-        command->setShortcut(TextToShortCut(tool.ShortCut));
+        const QKeySequence key = TextToShortCut(tool.ShortCut);
+        if (!key.isEmpty() && !taken.contains(key[0])) {
+            taken.insert(key[0]);
+            command->setShortcut(key);
+            FShortcutCommands.append(command);
+        }
         QObject::connect(command, &QAction::triggered, command, [launch, i] {
             if (launch)
                 launch(i);
@@ -105,11 +115,20 @@ void TkvToolList::BuildCommands(QObject* owner, std::function<void(int)> launch)
     }
 }
 
-QList<QAction*> TkvToolList::Commands() const
+namespace {
+
+QList<QAction*> alive(const QList<QPointer<QAction>>& commands)
 {
-    QList<QAction*> commands;
-    for (const QPointer<QAction>& command : FCommands)
+    QList<QAction*> out;
+    out.reserve(commands.size());
+    for (const QPointer<QAction>& command : commands)
         if (command)
-            commands.append(command.data());
-    return commands;
+            out.append(command.data());
+    return out;
 }
+
+} // namespace
+
+QList<QAction*> TkvToolList::Commands() const { return alive(FCommands); }
+
+QList<QAction*> TkvToolList::ShortcutCommands() const { return alive(FShortcutCommands); }

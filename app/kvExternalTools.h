@@ -63,12 +63,21 @@ public:
     // Discards the commands made for the previous list and makes one per
     // line, owned by owner (the main window): caption the line's title, data
     // its position, shortcut the line's shortcut text. Triggering command i
-    // calls launch(i). The owner should also carry the commands itself
-    // (QWidget::addActions) so that their shortcuts act while no menu shows.
+    // calls launch(i). A shortcut an earlier tool already has is not given
+    // again: of two commands on one key neither would act. The owner should
+    // also carry ShortcutCommands (QWidget::addActions) so that their keys
+    // act while no menu shows. The work grows with the length of the list.
     void BuildCommands(QObject* owner, std::function<void(int)> launch);
     // The commands of BuildCommands, one per line in list order.
     QList<QAction*> Commands() const;
+    // Those of them that have a shortcut key, in list order.
+    QList<QAction*> ShortcutCommands() const;
 
 private:
+    // The commands live under one object of their own: a list of any length
+    // goes at once with it, where removing the commands one by one from a
+    // long list of the owner's children would take the square of the length.
+    QPointer<QObject> FHolder;
     QList<QPointer<QAction>> FCommands;
+    QList<QPointer<QAction>> FShortcutCommands;
 };

@@ -29,9 +29,12 @@ void TkvHistoryList::LoadFromFile(const QString& fileName)
     FEntries.SetLines(TextFile::ReadLines(fileName));
 }
 
-void TkvHistoryList::SaveToFile(const QString& fileName) const
+void TkvHistoryList::SaveToFile(const QString& fileName, const QList<std::pair<QString, QString>>& open) const
 {
-    TextFile::WriteLines(fileName, FEntries.Lines());
+    TkvHistoryList written = *this;
+    for (auto it = open.crbegin(); it != open.crend(); ++it)
+        written.Add(it->first, it->second);
+    TextFile::WriteLines(fileName, written.FEntries.Lines());
 }
 
 QStringList TkvHistoryList::MenuCaptions(const std::function<bool(const QString&)>& fileExists)

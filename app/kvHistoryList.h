@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <functional>
+#include <utility>
 
 class TkvHistoryList {
 public:
@@ -25,8 +27,10 @@ public:
 
     // A missing file leaves the list as it is.
     void LoadFromFile(const QString& fileName);
-    // Throws EFileError naming the file when it cannot be written.
-    void SaveToFile(const QString& fileName) const;
+    // Throws EFileError naming the file when it cannot be written. The open
+    // projects (name, path; the most recent first) are written on top as if
+    // they had been closed, without entering the list itself.
+    void SaveToFile(const QString& fileName, const QList<std::pair<QString, QString>>& open = {}) const;
 
     // The captions of a history menu, "n. name [path]". Entries whose file no
     // longer exists are dropped from the list on the way, so the numbers are

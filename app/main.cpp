@@ -5,8 +5,11 @@
 #include "Win_Flash.h"
 #include "Win_Main.h"
 #include "kvItemWindows.h"
+#include "kvOrderlyEnd.h"
 #include "kvRestoreJournal.h"
+#include "kvSessionEnd.h"
 #include "kvSingleInstance.h"
+#include "qxCrashPoint.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxFunctions.h"
@@ -15,12 +18,10 @@
 #include "qxUiFunctions.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-using FileSystem::NativePath;
 
 namespace {
 
@@ -62,6 +63,10 @@ int main(int argc, char* argv[])
     FileSystem::IgnoreFileSizeSignal();
     TKavelinApplication app(argc, argv);
     InstallUiServices();
+    // A program run by a test writes every question to the standard error
+    // stream with its default answer, as the command-line tools do.
+    if (qEnvironmentVariableIsSet("KV_CONSOLE_PROMPTS"))
+        SetPrompter(nullptr);
     QApplication::setStyle(new TKavelinStyle);
 
     AppGlobalInfo = new TAppGlobalInfo;
@@ -83,7 +88,7 @@ int main(int argc, char* argv[])
 
     // The splash closes itself from its timer, which only ticks once the
     // message loop runs: it stays up for as long as start-up is busy.
-    auto* flash = new TForm_Flash(QPixmap(NativePath(AppGlobalInfo->GetFileName(u"图片_启动画面"_s))));
+    auto* flash = new TForm_Flash(LoadPicture(AppGlobalInfo->GetFileName(u"图片_启动画面"_s)));
     flash->ShowFlash(1, u"正在启动程序，请稍后..."_s);
 
     auto* data = new TDataModule_Data;
@@ -95,6 +100,9 @@ int main(int argc, char* argv[])
     {
         const TItemWindows items = CreateItemWindows(*AppGlobalInfo, *data);
         TForm_Main window(*AppGlobalInfo, *data, items);
+        // Quitting and a desktop log-out end the same way.
+        TkvOrderlyEnd end(window, *data, *AppGlobalInfo);
+        TkvSessionEnd session(window, end);
         window.Start();
         window.OpenCommandLine(app.arguments());
         instance.SetReceiver([&window](const QStringList& arguments) {
@@ -107,12 +115,12 @@ int main(int argc, char* argv[])
         result = app.exec();
         // Shutting down: a later start now waits for the lock instead.
         instance.StopListening();
-        // The project windows went when the main window closed; its
-        // destruction writes the history file and the layout.
+        // The project windows went when the main window closed. The history
+        // file and the layout, the base data (which asks about the changed
+        // item library), then the configuration with the exit marked orderly.
+        CrashPoint::Reach(u"main.closed");
+        end.Run();
     }
-    // The base data asks about the changed item library and saves its
-    // tables; then the configuration is written and the exit marked orderly.
-    data->DataModuleDestroy();
     delete data;
     FreeAppGlobalInfo();
     return result;

@@ -2,7 +2,8 @@
 // process on a copy of the shipped files, ending as soon as its main
 // window has been painted (KV_QUIT_AFTER_START), so the figure runs from
 // process start to the painted window plus an orderly shut-down. The splash
-// does not hold anything up: it closes from its own timer later.
+// does not hold anything up: it closes from its own timer later. A second
+// figure grows the tools list over a range of lengths.
 
 #include "AppClasses.h"
 #include "qxIniFile.h"
@@ -63,6 +64,49 @@ void BM_StartToPaintedWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartToPaintedWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same start with a tools list of state.range(0) lines (every tenth with
+// a shortcut key of its own or one already taken): the commands, the keys
+// the window carries and the Tools menu must cost no more than the length
+// of the list.
+void BM_StartWithToolsList(benchmark::State& state)
+{
+    Installation inst;
+    const int lines = int(state.range(0));
+    {
+        QByteArray list;
+        const char* const keys[] = {"Ctrl+B", "Ctrl+F1", "Alt+K", "Ctrl+Shift+9"};
+        for (int i = 0; i < lines; ++i)
+            list += "tool" + QByteArray::number(i) + "=prog" + QByteArray::number(i) + " --n " +
+                    QByteArray::number(i) + '|' + (i % 10 == 0 ? keys[(i / 10) % 4] : "") + "||a tool\r\n";
+        QFile f(inst.Dir.filePath(u"IniFiles/ExternalProgram.lst"_s));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(list) != list.size()) {
+            state.SkipWithError("cannot write the tools list");
+            return;
+        }
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"KV_QUIT_AFTER_START"_s, u"1"_s);
+    if (!env.contains(u"QT_QPA_PLATFORM"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(inst.Dir.path());
+        p.start(inst.Dir.filePath(u"Kavelin"_s), {});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            state.SkipWithError("Kavelin did not start and end cleanly");
+            break;
+        }
+    }
+    state.SetComplexityN(lines);
+}
+BENCHMARK(BM_StartWithToolsList)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 17)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "AppClasses.h"
 
+#include "qxCrashPoint.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxIniFile.h"
@@ -26,15 +27,35 @@ const QString kQuitExcept = u"QuitExcept"_s;
 const QString kFileSetup = u"配置_参数"_s;
 const QString kFileEnv = u"配置_环境"_s;
 
-// A shutdown must go on even when one file cannot be written.
+// A shutdown must go on even when one file cannot be written; the user is
+// told what was not saved, and why.
 template <typename F>
-void tryWrite(F&& write)
+void tryWrite(const QString& what, F&& write)
 {
     try {
         write();
     } catch (const Exception& e) {
-        qWarning("%s", e.what());
+        ShowMessage(what + u'\n' + e.Message, u"保存失败"_s, TMsgIcon::Error);
     }
+}
+
+// A file that was there at start but could not be read: writing it now
+// would replace what it holds with what this run knows.
+void refuseUnread(bool unread, const QString& fileName)
+{
+    if (unread)
+        throw EKavelinErr(u"启动时无法读取文件 "_s + FileSystem::NativePath(fileName) +
+                          u"，为了不覆盖其中的内容，本次运行不写入它。"_s);
+}
+
+// An INI file about to be rewritten: one that cannot be read now would be
+// rewritten from nothing.
+TqxIniFile openForRewrite(const QString& fileName)
+{
+    TqxIniFile ini(fileName);
+    if (!ini.LoadError().isEmpty())
+        throw EKavelinErr(ini.LoadError() + u"\n为了不覆盖其中的内容，没有写入它。"_s);
+    return ini;
 }
 
 bool hasSwitch(const QStringList& arguments, const QString& name)
@@ -54,8 +75,8 @@ TAppGlobalInfo::TAppGlobalInfo() : DragInfo(std::make_unique<TqxDragInfo>()) {}
 
 TAppGlobalInfo::~TAppGlobalInfo()
 {
-    if (WriteBackOnFree && FAppFileLoaded)
-        Shutdown();
+    if (WriteBackOnFree)
+        WriteBack();
 }
 
 bool TAppGlobalInfo::Initialize()
@@ -79,6 +100,12 @@ bool TAppGlobalInfo::Initialize(const QString& exeFolder, const QStringList& arg
 
     {
         TqxIniFile app(AppFileName);
+        // Taken for an empty file, an unreadable one would be replaced by
+        // the marker written below, and the installation with it.
+        if (!app.LoadError().isEmpty()) {
+            ShowMessage(u"系统配置文件无法读取！\n"_s + app.LoadError(), u"致命错"_s, TMsgIcon::Error);
+            return false;
+        }
         SoftwareInfo = app.ReadSectionValues(kSecSoftware);
         Paths = app.ReadSectionValues(kSecPaths);
         Files = app.ReadSectionValues(kSecFiles);
@@ -86,20 +113,44 @@ bool TAppGlobalInfo::Initialize(const QString& exeFolder, const QStringList& arg
         app.WriteInteger(kSecOther, kQuitExcept, 1);
         // The marker only tells the next start about a crash; a read-only
         // installation must still start.
-        tryWrite([&] { app.UpdateFile(); });
+        try {
+            app.UpdateFile();
+        } catch (const Exception& e) {
+            qWarning("%s", e.what());
+        }
         FAppFileLoaded = true;
     }
 
     // Found through the App value as stored, before it is replaced below.
     {
-        const TqxIniFile setup(GetFileName(kFileSetup));
+        const QString setupFile = GetFileName(kFileSetup);
+        const TqxIniFile setup(setupFile);
         SetupValues = setup.ReadSectionValues(kSecSetup);
         Variants = setup.ReadSectionValues(kSecVariant);
+        const QString shown = FileSystem::NativePath(setupFile);
+        const QString defaults = u"窗口布局和公司信息暂用缺省值"_s;
+        if (!setup.LoadError().isEmpty()) {
+            FSetupUnreadable = true;
+            StartProblems.append(setup.LoadError() + u'\n' + defaults + u"；为了不覆盖这个文件，本次运行不写入它。"_s);
+        } else if (FileSystem::DirectoryExists(setupFile)) {
+            FSetupUnreadable = true;
+            StartProblems.append(u"配置文件 "_s + shown + u" 是一个文件夹，不是文件。\n"_s + defaults +
+                                 u"，本次运行的设置无法保存。"_s);
+        } else if (!FileSystem::FileExists(setupFile)) {
+            StartProblems.append(u"找不到配置文件 "_s + shown + u"。\n"_s + defaults + u"，退出时重新建立这个文件。"_s);
+        } else {
+            SetupFileRead = true;
+        }
     }
     {
+        // Env.ini is only created at the first orderly end: missing is usual.
         const TqxIniFile env(GetFileName(kFileEnv));
         UserID = env.ReadString(kSecUser, u"ID"_s);
         UserExit = quint8(env.ReadInteger(kSecUser, u"Exit"_s, 0));
+        if (!env.LoadError().isEmpty()) {
+            FEnvUnreadable = true;
+            StartProblems.append(env.LoadError() + u"\n为了不覆盖这个文件，本次运行不写入它。"_s);
+        }
     }
 
     SetPath(u"App"_s, AppPath);
@@ -181,7 +232,14 @@ void TAppGlobalInfo::SetVariantValue(const QString& name, const QVariant& value)
 void TAppGlobalInfo::WriteSection(const QString& fileName, const QString& section, bool deleteMissing,
                                   const TNameValueList& list)
 {
-    TqxIniFile ini(fileName);
+    TqxIniFile ini = openForRewrite(fileName);
+    ApplySection(ini, section, deleteMissing, list);
+    ini.UpdateFile();
+}
+
+void TAppGlobalInfo::ApplySection(TqxIniFile& ini, const QString& section, bool deleteMissing,
+                                  const TNameValueList& list)
+{
     if (deleteMissing) {
         const QStringList keys = ini.ReadSection(section);
         for (const QString& key : keys)
@@ -193,25 +251,49 @@ void TAppGlobalInfo::WriteSection(const QString& fileName, const QString& sectio
         if (!name.isEmpty())
             ini.WriteString(section, name, list.Value(name));
     }
-    ini.UpdateFile();
 }
 
-void TAppGlobalInfo::Shutdown()
+void TAppGlobalInfo::SaveVariants()
 {
-    tryWrite([&] {
-        TqxIniFile app(AppFileName);
-        app.WriteInteger(kSecOther, kQuitExcept, 0);
-        app.UpdateFile();
+    const QString setupFile = GetFileName(kFileSetup);
+    refuseUnread(FSetupUnreadable, setupFile);
+    WriteSection(setupFile, kSecVariant, false, Variants);
+}
+
+void TAppGlobalInfo::WriteBack(bool endOfRun)
+{
+    if (!FAppFileLoaded || FWrittenBack)
+        return;
+    // One write per file; the layout goes with the company settings, which
+    // come first because they are what the user typed.
+    CrashPoint::Reach(u"config.setup");
+    tryWrite(u"公司信息和窗口布局没有保存。"_s, [&] {
+        const QString setupFile = GetFileName(kFileSetup);
+        refuseUnread(FSetupUnreadable, setupFile);
+        TqxIniFile setup = openForRewrite(setupFile);
+        ApplySection(setup, kSecSetup, true, SetupValues);
+        ApplySection(setup, kSecVariant, false, Variants);
+        setup.UpdateFile();
     });
-    tryWrite([&] {
-        TqxIniFile env(GetFileName(kFileEnv));
+    CrashPoint::Reach(u"config.env");
+    tryWrite(u"用户设置没有保存。"_s, [&] {
+        const QString envFile = GetFileName(kFileEnv);
+        refuseUnread(FEnvUnreadable, envFile);
+        TqxIniFile env = openForRewrite(envFile);
         env.WriteString(kSecUser, u"ID"_s, UserID);
         env.WriteInteger(kSecUser, u"Exit"_s, UserExit);
         env.UpdateFile();
     });
-    tryWrite([&] { WriteSection(AppFileName, kSecPaths, true, Paths); });
-    tryWrite([&] { WriteSection(AppFileName, kSecFiles, true, Files); });
-    const QString setupFile = GetFileName(kFileSetup);
-    tryWrite([&] { WriteSection(setupFile, kSecSetup, true, SetupValues); });
-    tryWrite([&] { WriteSection(setupFile, kSecVariant, false, Variants); });
+    // Last, and in the same write as the folders and files: the marker that
+    // tells the next start this run ended in order.
+    CrashPoint::Reach(u"config.app");
+    tryWrite(u"系统配置文件没有保存，下次启动会当作程序没有正常退出。"_s, [&] {
+        TqxIniFile app = openForRewrite(AppFileName);
+        ApplySection(app, kSecPaths, true, Paths);
+        ApplySection(app, kSecFiles, true, Files);
+        if (endOfRun)
+            app.WriteInteger(kSecOther, kQuitExcept, 0);
+        app.UpdateFile();
+    });
+    FWrittenBack = endOfRun;
 }

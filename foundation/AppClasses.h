@@ -1,7 +1,8 @@
 #pragma once
 // The configuration object: every program finds its files and folders through
 // it. It reads the App file beside the executable, Setup.ini and Env.ini once
-// at start and writes them back when it is freed at an orderly shutdown.
+// at start and writes them back at an orderly shutdown (WriteBack, or when it
+// is freed); the company settings also whenever the user confirms them.
 
 #include "qxDragInfo.h"
 #include "qxStrings.h"
@@ -11,10 +12,13 @@
 #include <QVariant>
 #include <memory>
 
+class TqxIniFile;
+
 class TAppGlobalInfo {
 public:
     TAppGlobalInfo();
-    // The orderly shutdown: writes every section back (see Shutdown).
+    // The orderly shutdown: writes every section back (WriteBack) unless
+    // that was done already or WriteBackOnFree is off.
     ~TAppGlobalInfo();
     TAppGlobalInfo(const TAppGlobalInfo&) = delete;
     TAppGlobalInfo& operator=(const TAppGlobalInfo&) = delete;
@@ -34,6 +38,14 @@ public:
 
     // Restorix uses the object without ever writing the configuration back.
     bool WriteBackOnFree = true;
+
+    // What could not be read at start (a missing, unreadable or damaged
+    // Setup.ini, an unreadable Env.ini), each a message naming the file, for
+    // the program to show. A file that is there but could not be read is not
+    // written over during the run: its contents would be lost.
+    QStringList StartProblems;
+    // Setup.ini was there at start and could be read.
+    bool SetupFileRead = false;
 
     // The start-up sequence for the running executable and its command line.
     // False means the program must end. Throws EKavelinErr when the App file
@@ -58,9 +70,27 @@ public:
     static void WriteSection(const QString& fileName, const QString& section, bool deleteMissing,
                              const TNameValueList& list);
 
+    // Writes the [Variant] section to Setup.ini now, atomically: the company
+    // settings are saved when the user confirms them, not only at the end.
+    // Throws an Exception naming the file when that fails.
+    void SaveVariants();
+
+    // The writes of the shutdown: Setup.ini (company settings and layout),
+    // Env.ini, then the App file with the crash marker cleared in that last
+    // write, so that a run stopped anywhere before it still counts as not
+    // ended in order. Each failure is shown and the next file still written.
+    // Once done it is not done again (freeing the object then writes nothing).
+    // With endOfRun false the marker stays set and it may run again: the
+    // program goes on (a log-out that could not ask about unsaved work).
+    void WriteBack(bool endOfRun = true);
+
 private:
-    void Shutdown();
+    static void ApplySection(TqxIniFile& ini, const QString& section, bool deleteMissing,
+                             const TNameValueList& list);
     bool FAppFileLoaded = false;
+    bool FWrittenBack = false;
+    bool FSetupUnreadable = false;
+    bool FEnvUnreadable = false;
     QString FTitle;
 };
 

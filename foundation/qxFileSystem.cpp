@@ -1,5 +1,6 @@
 #include "qxFileSystem.h"
 
+#include "qxCrashPoint.h"
 #include "qxErrors.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <system_error>
 #ifdef Q_OS_UNIX
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -142,6 +144,51 @@ void keepMode(QTemporaryFile& tmp, const QString& replaced)
     tmp.setPermissions(QFile::permissions(replaced));
 }
 
+// A save holds a lock on its temporary file from its creation to its rename,
+// so that the next save of the same file can tell the temporary file of an
+// interrupted save (no lock) from one being written right now.
+void lockWhileWriting(QTemporaryFile& tmp)
+{
+#ifdef Q_OS_UNIX
+    const int locked = ::flock(tmp.handle(), LOCK_EX | LOCK_NB);
+    Q_UNUSED(locked); // a file system without locks only loses the distinction
+#else
+    Q_UNUSED(tmp); // an open file cannot be removed here anyway
+#endif
+}
+
+// Removes what interrupted saves of the file left beside it: the temporary
+// files ".NAME.XXXXXX" that no running save holds. Called once a save of the
+// file has succeeded, so that a crash during a save costs no more than the
+// disk space until the next one.
+void removeLeftovers(const QFileInfo& target)
+{
+    const QString prefix = u'.' + target.fileName() + u'.';
+    auto isLeftover = [&](const QString& name) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            return false;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name.at(i).unicode();
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+                return false;
+        }
+        return true;
+    };
+    const QDir dir = target.absoluteDir();
+    // Regular files only: opening a pipe of that name would wait for a writer.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!isLeftover(name))
+            continue;
+        const QString path = dir.filePath(name);
+#ifdef Q_OS_UNIX
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || ::flock(f.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue; // another save is writing it
+#endif
+        QFile::remove(path);
+    }
+}
+
 } // namespace
 
 QString NativePath(const QString& path)
@@ -166,23 +213,24 @@ bool DirectoryExists(const QString& path)
 
 QByteArray ReadFile(const QString& path)
 {
+    // Messages name the file as it is on this system, not as configured.
     const QString native = NativePath(path);
     // Checked before opening: opening a pipe waits for a writer, and a device
     // such as /dev/zero never ends.
     const QFileInfo info(native);
     if (info.exists() && !isRegularFile(native))
-        throw EFileError(u"无法打开文件 "_s + path + u"：它不是普通文件。"_s);
+        throw EFileError(u"无法打开文件 "_s + native + u"：它不是普通文件。"_s);
     QFile f(native);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(u"无法打开文件 "_s + path + u"："_s + f.errorString());
+        throw EFileError(u"无法打开文件 "_s + native + u"："_s + f.errorString());
     if (!isRegularFile(native)) // replaced between the check and the opening
-        throw EFileError(u"无法打开文件 "_s + path + u"：它不是普通文件。"_s);
+        throw EFileError(u"无法打开文件 "_s + native + u"：它不是普通文件。"_s);
     const qint64 size = f.size();
     if (size < 0 || size >= qint64(std::numeric_limits<qsizetype>::max() / 2))
-        throw EFileError(u"读取文件 "_s + path + u" 失败：文件太大。"_s);
+        throw EFileError(u"读取文件 "_s + native + u" 失败：文件太大。"_s);
     QByteArray data = f.read(size);
     if (f.error() != QFileDevice::NoError)
-        throw EFileError(u"读取文件 "_s + path + u" 失败："_s + f.errorString());
+        throw EFileError(u"读取文件 "_s + native + u" 失败："_s + f.errorString());
     return data;
 }
 
@@ -191,8 +239,10 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     // QSaveFile is not used: it reports a write cut short by a full disk or a
     // size limit as success. Here the written size is checked on disk before
     // the temporary file replaces the target.
-    auto fail = [&](const QString& why) { return EFileError(u"写入文件 "_s + path + u" 失败："_s + why); };
-    const QString target = followLinks(NativePath(path));
+    // Messages name the file as it is on this system, not as configured.
+    const QString shown = NativePath(path);
+    auto fail = [&](const QString& why) { return EFileError(u"写入文件 "_s + shown + u" 失败："_s + why); };
+    const QString target = followLinks(shown);
     const QFileInfo info(target);
     const bool exists = info.exists();
     if (exists) {
@@ -206,7 +256,8 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     }
     QTemporaryFile tmp(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
     if (!tmp.open())
-        throw EFileError(u"无法创建文件 "_s + path + u"："_s + tmp.errorString());
+        throw EFileError(u"无法创建文件 "_s + shown + u"："_s + tmp.errorString());
+    lockWhileWriting(tmp);
     // Whatever the system calls it (EFBIG, ENOSPC, or "Unknown error" from a
     // buffered write), a write that does not land whole is a full disk or
     // the size limit to the user.
@@ -218,12 +269,19 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     if (!ok)
         throw fail(u"磁盘空间不足或文件过大"_s);
     keepMode(tmp, exists ? target : QString());
-    tmp.close();
+    // The written file is whole and on disk; a stop here leaves it beside
+    // the untouched target, for the next save of the target to remove.
+    CrashPoint::Reach(u"file.rename");
+#ifndef Q_OS_UNIX
+    tmp.close(); // an open file cannot be renamed here
+#endif
     std::error_code ec;
     std::filesystem::rename(fsPath(tmp.fileName()), fsPath(target), ec);
     if (ec)
         throw fail(QString::fromLocal8Bit(ec.message()));
     tmp.setAutoRemove(false);
+    tmp.close(); // the lock goes only now, with the temporary name
+    removeLeftovers(QFileInfo(target));
 }
 
 QString ReplaceTarget(const QString& path)

@@ -31,7 +31,9 @@ QByteArray ReadFile(const QString& path);
 // A file with other hard-linked names is refused: renaming over one name
 // would silently part it from the others.
 // Throws EFileError naming the file on failure; a write cut short says
-// "磁盘空间不足或文件过大".
+// "磁盘空间不足或文件过大". A save that succeeds removes the temporary files
+// that interrupted saves of the same file left beside it (".NAME.XXXXXX"),
+// but never one that a save still running is writing.
 void WriteFileAtomic(const QString& path, const QByteArray& data);
 
 // The file that a replacement by rename must land on: a symbolic link is

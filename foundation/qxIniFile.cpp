@@ -12,8 +12,9 @@ TqxIniFile::TqxIniFile(QString fileName) : FFileName(std::move(fileName))
         return;
     try {
         SetBytes(FileSystem::ReadFile(FFileName));
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
         FLines.clear();
+        FLoadError = e.Message;
     }
 }
 

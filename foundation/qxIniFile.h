@@ -18,6 +18,10 @@ public:
     explicit TqxIniFile(QString fileName);
 
     const QString& FileName() const { return FFileName; }
+    // Why a file that is there could not be read (it then reads as empty);
+    // empty when it was read or is missing. A caller that would write such a
+    // file back must not: the empty lines would replace what it holds.
+    const QString& LoadError() const { return FLoadError; }
 
     // Replaces the lines with those of GBK file contents; the file is untouched.
     void SetBytes(const QByteArray& gbk);
@@ -53,6 +57,7 @@ private:
     static bool ParseKey(const QString& line, QString* key, QString* value);
 
     QString FFileName;
+    QString FLoadError;
     QStringList FLines;
     bool FModified = false;
 };

@@ -268,10 +268,17 @@ bool kvProject::WriteFile(const std::function<void()>& write)
     try {
         write();
         return true;
-    } catch (const Exception&) {
-        ShowMessage(u"保存文件失败，检查文件是否可写！"_s, u"保存失败"_s, TMsgIcon::Error);
+    } catch (const Exception& e) {
+        ShowSaveFailure(e.Message);
         return false;
     }
+}
+
+// The fixed text first, as users know it, then what the file system said:
+// a full disk and a read-only file need different remedies.
+void kvProject::ShowSaveFailure(const QString& reason)
+{
+    ShowMessage(u"保存文件失败，检查文件是否可写！\n"_s + reason, u"保存失败"_s, TMsgIcon::Error);
 }
 
 bool kvProject::Save()
@@ -404,8 +411,8 @@ bool kvProject::SaveFeeTemplate(const QString& fileName)
         kvQfbDS.MergeChangeLog();
         kvQfbDS.SaveTemplate(fileName);
         return true;
-    } catch (const Exception&) {
-        ShowMessage(u"保存文件失败，检查文件是否可写！"_s, u"保存失败"_s, TMsgIcon::Error);
+    } catch (const Exception& e) {
+        ShowSaveFailure(e.Message);
         return false;
     }
 }

@@ -148,6 +148,7 @@ private:
             OnNotify(code);
     }
     bool WriteFile(const std::function<void()>& write);
+    static void ShowSaveFailure(const QString& reason);
     // The computation that follows a change or a read; a failure stays in
     // the fee table's state and is shown there, not in a message.
     void RecomputeFees();

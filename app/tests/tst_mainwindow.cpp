@@ -51,6 +51,8 @@ private Q_SLOTS:
     void newFromAProtectedFile();
     void layoutRestore_data();
     void layoutRestore();
+    void missingOrDamagedSetupIni_data();
+    void missingOrDamagedSetupIni();
     void companyNameCheckAfterPainting_data();
     void companyNameCheckAfterPainting();
     void itemWindowsFollowTheirCommands();
@@ -396,8 +398,8 @@ void TestMainWindow::layoutRestore_data()
     QTest::addColumn<bool>("restored");
     QTest::newRow("maximised keeps the bounds") << u"MW_WindowState"_s << u"2"_s << false << true;
     QTest::newRow("normal applies them") << u"MW_WindowState"_s << u"0"_s << true << true;
-    QTest::newRow("not a number") << u"TW_Width"_s << u"宽"_s << false << false;
-    QTest::newRow("missing") << u"PW_Width"_s << QString() << false << false;
+    QTest::newRow("not a number") << u"TW_Width"_s << u"宽"_s << true << false;
+    QTest::newRow("missing") << u"PW_Width"_s << QString() << true << false;
 }
 
 void TestMainWindow::layoutRestore()
@@ -424,15 +426,56 @@ void TestMainWindow::layoutRestore()
     make();
     QCOMPARE(FMain->LayoutRestored(), restored);
     QCOMPARE(FMain->size() == QSize(700, 500), boundsApplied);
-    // The item library shows as shipped only when the layout got that far.
-    QCOMPARE(action(u"View_ItemTemplate"_s)->isChecked(), key != u"TW_Width"_s);
-    QCOMPARE(FPrompter->MessageTexts().size(), restored ? 0 : 1);
-    // A bad value skips the tip and the company check; the window still opens.
-    QCOMPARE(FMain->findChild<QDialog*>(u"TForm_EveryDayTip"_s) != nullptr, restored);
+    // A bad or missing value stands for the shipped one; the rest of the
+    // layout, the tip and the company check still come.
+    QVERIFY(action(u"View_ItemTemplate"_s)->isChecked());
+    const QStringList told = FPrompter->MessageTexts();
+    QCOMPARE(told.size(), restored ? 0 : 1);
+    if (!restored) {
+        QVERIFY2(told.first().contains(FStage->Path(u"IniFiles/Setup.ini"_s)) && told.first().contains(key),
+                 qPrintable(told.first()));
+        QCOMPARE(FPrompter->Last().message.Caption, u"读取出错"_s);
+    }
+    QVERIFY(FMain->findChild<QDialog*>(u"TForm_EveryDayTip"_s));
     FMain->Start();
     QVERIFY(FMain->isVisible());
     QCOMPARE(FMain->isMaximized(), value == u"2"_s);
-    QCOMPARE(FSettingsAsked, restored ? 1 : 0);
+    QCOMPARE(FSettingsAsked, 1);
+}
+
+void TestMainWindow::missingOrDamagedSetupIni_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no file at all
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("asked");           // the company settings at start
+    QTest::newRow("missing") << QByteArray() << u"找不到配置文件"_s << 1;
+    QTest::newRow("not an INI file") << QByteArray("\x00\xff\x13PK\x03\x04", 8) << u"已损坏"_s << 1;
+    QTest::newRow("one value damaged")
+        << Gbk::Encode(u"[Setup]\r\nTW_Left=左\r\n[Variant]\r\n单位名称=安居装饰\r\n"_s) << u"TW_Left"_s << 0;
+}
+
+// Said with the file's name; the window opens with the shipped layout and,
+// without a company name, asks for the company settings.
+void TestMainWindow::missingOrDamagedSetupIni()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, told);
+    QFETCH(int, asked);
+    const QString setupIni = FStage->Path(u"IniFiles/Setup.ini"_s);
+    QVERIFY(QFile::remove(setupIni));
+    if (!contents.isEmpty())
+        QVERIFY(KvTest::WriteBytes(setupIni, contents));
+    FStage->Info = std::make_unique<TAppGlobalInfo>();
+    FStage->Info->WriteBackOnFree = false;
+    QVERIFY(FStage->Info->Initialize(FStage->Path(QString()), {}));
+    make();
+    const QStringList messages = FPrompter->MessageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(setupIni) && messages.first().contains(told), qPrintable(messages.first()));
+    QVERIFY(action(u"View_ItemTemplate"_s)->isChecked());
+    FMain->Start();
+    QVERIFY(FMain->isVisible());
+    QCOMPARE(FSettingsAsked, asked);
 }
 
 void TestMainWindow::companyNameCheckAfterPainting_data()

@@ -5,6 +5,7 @@
 #include "KvTestSupport.h"
 #include "Win_Setup.h"
 #include "qxCtrls_LabeledEdit.h"
+#include "qxFileSystem.h"
 #include "qxIniFile.h"
 #include "qxScriptedPrompter.h"
 
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void layoutAndValues();
     void confirmWritesInOrder();
     void writtenBackAtExit();
+    void savedWhenConfirmed_data();
+    void savedWhenConfirmed();
     void cancelChangesNothing();
     void missingKey();
     void logoPreview_data();
@@ -114,6 +117,46 @@ void TestSetupDialog::writtenBackAtExit()
     QCOMPARE(ini.ReadString(u"Variant"_s, u"单位传真"_s), u"0571-7654321"_s);
     QCOMPARE(ini.ReadSection(u"Variant"_s), kKeys);
     QCOMPARE(ini.ReadString(u"Variant"_s, u"单位徽标"_s), u"[图片]Tag.ico"_s);
+}
+
+void TestSetupDialog::savedWhenConfirmed_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written at once") << true;
+    QTest::newRow("a read-only file") << false;
+}
+
+// Confirmed settings are on disk before the dialog has closed, while the
+// configuration object lives on: a crash later in the run loses nothing.
+// A file that cannot take them says so, and the settings stay in use.
+void TestSetupDialog::savedWhenConfirmed()
+{
+    QFETCH(bool, writable);
+    const QString setupIni = FileSystem::NativePath(FStage->Info->GetFileName(u"配置_参数"_s));
+    const QByteArray before = KvTest::ReadBytes(setupIni);
+    if (!writable)
+        QVERIFY(QFile::setPermissions(setupIni, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    FStage->Info->SetSetupValue(u"TW_Left"_s, u"1"_s); // the layout waits for the end
+    TForm_Setup dialog(*FStage->Info);
+    dialog.Edit_Name->setText(u"杭州美居装饰"_s);
+    dialog.Button_OK->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(FStage->Info->GetVariantValue(u"单位名称"_s).toString(), u"杭州美居装饰"_s);
+    const TqxIniFile ini(setupIni);
+    QCOMPARE(ini.ReadString(u"Setup"_s, u"TW_Left"_s), u"98"_s);
+    if (writable) {
+        QCOMPARE(ini.ReadString(u"Variant"_s, u"单位名称"_s), u"杭州美居装饰"_s);
+        QCOMPARE(ini.ReadSection(u"Variant"_s), kKeys);
+        QCOMPARE(FPrompter->MessageTexts(), QStringList());
+        return;
+    }
+    QCOMPARE(KvTest::ReadBytes(setupIni), before);
+    QCOMPARE(FPrompter->Records.size(), size_t(1));
+    const TMessageRequest& told = FPrompter->Last().message;
+    QVERIFY2(told.Text.startsWith(u"公司信息没有保存到文件"_s) && told.Text.contains(setupIni) &&
+                 told.Text.contains(u"只读"_s),
+             qPrintable(told.Text));
+    QCOMPARE(told.Caption, u"保存失败"_s);
 }
 
 void TestSetupDialog::cancelChangesNothing()

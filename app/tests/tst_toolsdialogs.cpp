@@ -34,6 +34,7 @@ private Q_SLOTS:
     void addEditDelete();
     void deleteAllAndConfirm();
     void cancelKeepsFileAndMenu();
+    void longListInSubmenus();
     void roundTripThroughPropertyDialog();
     void propertyDialog();
     void propertyRefusals_data();
@@ -104,7 +105,7 @@ void TestToolsDialogs::shippedToolsMenu()
     QCOMPARE(commands[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
     QVERIFY(commands[1]->shortcut().isEmpty());
     QCOMPARE(commands[1]->data().toInt(), 1);
-    QCOMPARE(commands[0]->parent(), FWindow.get());
+    QVERIFY(FWindow->findChildren<QAction*>().contains(commands[0])); // the window owns them
     commands[1]->trigger();
     commands[0]->trigger();
     QCOMPARE(FLaunched, (QList<int>{1, 0}));
@@ -223,6 +224,50 @@ void TestToolsDialogs::deleteAllAndConfirm()
     // The commands of the old list are gone with it.
     for (const QPointer<QAction>& command : old)
         QVERIFY(command.isNull());
+}
+
+// A list longer than a menu can show goes on in submenus of the same size;
+// every tool stays reachable, in list order, and a key taken by an earlier
+// tool is not given to a later one.
+void TestToolsDialogs::longListInSubmenus()
+{
+    QStringList lines;
+    for (int i = 0; i < 2 * ToolsPerMenu + 50; ++i)
+        lines << u"工具%1=prog%1|%2||"_s.arg(i).arg(i < 2 ? u"Ctrl+B"_s : i == 7 ? u"Alt+F7"_s : QString());
+    applyConfirmed(lines);
+    QStringList reached;
+    QList<int> sizes;
+    for (QMenu* menu = FMenu; menu;) {
+        QMenu* next = nullptr;
+        int tools = 0;
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                next = a->menu();
+            else if (!a->isSeparator() && a != FConfigTools) {
+                reached << a->text();
+                ++tools;
+            }
+        }
+        sizes << tools;
+        if (next)
+            QCOMPARE(next->title(), u"更多工具(&M)"_s);
+        menu = next;
+    }
+    QCOMPARE(sizes, (QList<int>{ToolsPerMenu, ToolsPerMenu, 50}));
+    QCOMPARE(reached.size(), lines.size());
+    QCOMPARE(reached.first(), u"工具0"_s);
+    QCOMPARE(reached.last(), u"工具249"_s);
+    const QList<QAction*> commands = FTools.Commands();
+    QCOMPARE(commands.at(0)->shortcut(), QKeySequence(u"Ctrl+B"_s));
+    QVERIFY(commands.at(1)->shortcut().isEmpty());
+    QCOMPARE(FTools.ShortcutCommands(), (QList<QAction*>{commands.at(0), commands.at(7)}));
+    commands.at(249)->trigger();
+    QCOMPARE(FLaunched, QList<int>{249});
+
+    // A short list again: the submenus go with the long one.
+    applyConfirmed(lines.mid(0, 3));
+    QCOMPARE(menuTexts(), (QStringList{u"配置工具(&S)"_s, u"-"_s, u"工具0"_s, u"工具1"_s, u"工具2"_s}));
+    QVERIFY(FMenu->findChildren<QMenu*>().isEmpty());
 }
 
 void TestToolsDialogs::cancelKeepsFileAndMenu()

@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 class TestAppClasses : public QObject {
@@ -26,6 +30,11 @@ private Q_SLOTS:
     void getPathOfApp();
     void variantValues();
     void shutdownWritesBack();
+    void everyFailedWriteIsShown();
+    void companySettingsSavedAlone();
+    void startProblems_data();
+    void startProblems();
+    void unreadableAppFileEndsStart();
     void restorixWritesOnlyTheMarker();
     void debugSwitch_data();
     void debugSwitch();
@@ -217,6 +226,128 @@ void TestAppClasses::shutdownWritesBack()
     QVERIFY(next);
     QVERIFY(!next->LastQuitAbnormal);
     next->WriteBackOnFree = false;
+}
+
+// Nothing of the end goes unsaid: each file that could not be written is
+// told with its name and the trouble, the company settings first, and the
+// files after it are still written.
+void TestAppClasses::everyFailedWriteIsShown()
+{
+    writeFile(u"bin/IniFiles/Setup.ini"_s, u"[Setup]\r\n"_s);
+    writeFile(u"bin/IniFiles/Env.ini"_s, u"[USER]\r\n"_s);
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const QString& rel : {u"bin/IniFiles/Setup.ini"_s, u"bin/IniFiles/Env.ini"_s})
+        QVERIFY(QFile::setPermissions(FDir.path() + u'/' + rel, readOnly));
+    {
+        auto info = initialized();
+        QVERIFY(info);
+    }
+    QCOMPARE(FPrompter->Records.size(), size_t(2));
+    const TMessageRequest& setup = FPrompter->Records.at(0).message;
+    QVERIFY2(setup.Text.startsWith(u"公司信息和窗口布局没有保存。"_s) && setup.Text.contains(u"Setup.ini"_s) &&
+                 setup.Text.contains(u"只读"_s),
+             qPrintable(setup.Text));
+    QCOMPARE(setup.Caption, u"保存失败"_s);
+    QCOMPARE(setup.Icon, TMsgIcon::Error);
+    const QString env = FPrompter->Records.at(1).message.Text;
+    QVERIFY2(env.startsWith(u"用户设置没有保存。"_s) && env.contains(u"Env.ini"_s), qPrintable(env));
+    // The App file, last, was still written: the run ended in order.
+    QCOMPARE(TqxIniFile(exeDir() + u"App"_s).ReadString(u"Other"_s, u"QuitExcept"_s), u"0"_s);
+}
+
+// Confirming the company settings writes them at once and nothing else: the
+// layout in memory waits for the end.
+void TestAppClasses::companySettingsSavedAlone()
+{
+    auto info = initialized();
+    QVERIFY(info);
+    info->WriteBackOnFree = false;
+    info->SetSetupValue(u"TW_Top"_s, u"77"_s);
+    info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
+    info->SaveVariants();
+    QCOMPARE(readFile(u"bin/IniFiles/Setup.ini"_s),
+             u"[Setup]\r\nTW_Left=99\r\nTW_Top=99\r\nMW_Left=5\r\n"
+             "[Variant]\r\n单位名称=安居装饰\r\n单位传真=1\r\n公司宗旨=\r\n"_s);
+    QCOMPARE(TqxIniFile(exeDir() + u"App"_s).ReadString(u"Other"_s, u"QuitExcept"_s), u"1"_s);
+}
+
+void TestAppClasses::startProblems_data()
+{
+    QTest::addColumn<QString>("file");   // under the installation's IniFiles
+    QTest::addColumn<QString>("make");   // missing, pipe, folder
+    QTest::addColumn<QString>("told");   // in the message besides the file's name
+    QTest::addColumn<bool>("setupRead");
+    QTest::newRow("Setup.ini missing") << u"Setup.ini"_s << u"missing"_s << u"找不到配置文件"_s << false;
+    QTest::newRow("Setup.ini a pipe") << u"Setup.ini"_s << u"pipe"_s << u"不是普通文件"_s << false;
+    QTest::newRow("Setup.ini a folder") << u"Setup.ini"_s << u"folder"_s << u"是一个文件夹"_s << false;
+    QTest::newRow("Env.ini a pipe") << u"Env.ini"_s << u"pipe"_s << u"不是普通文件"_s << true;
+}
+
+// What cannot be read at start is named for the program to show, and a file
+// that is there but unreadable is not written over at the end.
+void TestAppClasses::startProblems()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, make);
+    QFETCH(QString, told);
+    QFETCH(bool, setupRead);
+#ifndef Q_OS_UNIX
+    if (make == u"pipe"_s)
+        QSKIP("pipes are a Unix matter here");
+#endif
+    // An installation in its own folder: read and written in the same place.
+    writeFile(u"bin/App"_s, u"[Software]\r\nSoftName=Kavelin\r\nVersion=1.0\r\n[Other]\r\nQuitExcept=0\r\n"
+                            "[Files]\r\n配置_参数=[配置]Setup.ini\r\n配置_环境=[配置]Env.ini\r\n"
+                            "[Paths]\r\nApp=%1\r\n配置=[App]IniFiles\\\r\n"_s.arg(exeDir()));
+    const QString path = exeDir() + u"IniFiles/"_s + file;
+    QFile::remove(path);
+    if (make == u"folder"_s)
+        QVERIFY(QDir().mkpath(path));
+#ifdef Q_OS_UNIX
+    if (make == u"pipe"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#endif
+    {
+        auto info = initialized();
+        QVERIFY(info);
+        QCOMPARE(info->StartProblems.size(), 1);
+        const QString problem = info->StartProblems.first();
+        QVERIFY2(problem.contains(path) && problem.contains(told), qPrintable(problem));
+        QCOMPARE(info->SetupFileRead, setupRead);
+        QVERIFY(FPrompter->Records.empty()); // the program shows them
+        info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
+    }
+    // A missing file is made at the end; one that could not be read stays as it was.
+    const QFileInfo after(path);
+    if (make == u"missing"_s) {
+        QVERIFY(after.isFile());
+        QVERIFY(FPrompter->Records.empty());
+    } else {
+        QVERIFY(!after.isFile());
+        QCOMPARE(FPrompter->Records.size(), size_t(1));
+        QVERIFY2(FPrompter->Last().message.Text.contains(u"不覆盖"_s), qPrintable(FPrompter->Last().message.Text));
+    }
+}
+
+void TestAppClasses::unreadableAppFileEndsStart()
+{
+#ifdef Q_OS_UNIX
+    const QString app = exeDir() + u"App"_s;
+    QFile::remove(app);
+    QCOMPARE(::mkfifo(QFile::encodeName(app).constData(), 0644), 0);
+    {
+        TAppGlobalInfo info;
+        QVERIFY(!info.Initialize(exeDir(), {u"kavelin"_s}));
+    }
+    QCOMPARE(FPrompter->Records.size(), size_t(1));
+    QVERIFY2(FPrompter->Last().message.Text.startsWith(u"系统配置文件无法读取！"_s) &&
+                 FPrompter->Last().message.Text.contains(app),
+             qPrintable(FPrompter->Last().message.Text));
+    QCOMPARE(FPrompter->Last().message.Caption, u"致命错"_s);
+    QVERIFY(!QFileInfo(app).isFile()); // never replaced by the marker
+#else
+    QSKIP("pipes are a Unix matter here");
+#endif
 }
 
 void TestAppClasses::restorixWritesOnlyTheMarker()

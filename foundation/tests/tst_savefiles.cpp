@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include <filesystem>
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void shortWriteSaysDiskFull();
     void onlyRegularFilesRead_data();
     void onlyRegularFilesRead();
+    void leftoversOfInterruptedSaves_data();
+    void leftoversOfInterruptedSaves();
 
 private:
     QString File(const QString& name) const { return FDir->filePath(name); }
@@ -136,6 +141,50 @@ void TestSaveFiles::onlyRegularFilesRead()
     } catch (const EFileError& e) {
         QVERIFY2(e.Message.contains(u"不是普通文件"_s), qPrintable(e.Message));
     }
+}
+
+void TestSaveFiles::leftoversOfInterruptedSaves_data()
+{
+    QTest::addColumn<QString>("name");   // beside Setup.ini
+    QTest::addColumn<bool>("folder");    // a folder of that name
+    QTest::addColumn<bool>("held");      // a save is writing it now
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("an interrupted save") << u".Setup.ini.aB3xY9"_s << false << false << true;
+    QTest::newRow("a save still writing") << u".Setup.ini.Qw12er"_s << false << true << false;
+    QTest::newRow("another file's") << u".Setup.ini2.aB3xY9"_s << false << false << false;
+    QTest::newRow("not a temporary name") << u".Setup.ini.backup1"_s << false << false << false;
+    QTest::newRow("the file's own copy") << u".Setup.ini.old"_s << false << false << false;
+    QTest::newRow("a folder") << u".Setup.ini.abcdef"_s << true << false << false;
+}
+
+void TestSaveFiles::leftoversOfInterruptedSaves()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(bool, held);
+    QFETCH(bool, removed);
+    const QString target = File(u"Setup.ini"_s);
+    FileSystem::WriteFileAtomic(target, "old");
+    const QString leftover = File(name);
+    if (folder)
+        QVERIFY(QDir().mkdir(leftover));
+    else
+        QVERIFY(KvTest::WriteBytes(leftover, "half"));
+    QFile writing(leftover);
+    if (held) {
+#ifdef Q_OS_UNIX
+        QVERIFY(writing.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(writing.handle(), LOCK_EX | LOCK_NB), 0);
+#else
+        QSKIP("the lock of a running save is a Unix matter here");
+#endif
+    }
+    FileSystem::WriteFileAtomic(target, "new");
+    QCOMPARE(KvTest::ReadBytes(target), QByteArray("new"));
+    QCOMPARE(!QFileInfo::exists(leftover), removed);
+    // Nothing else beside the file: the save's own temporary file is gone too.
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             removed ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestSaveFiles)

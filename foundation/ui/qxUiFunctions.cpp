@@ -1,5 +1,7 @@
 #include "qxUiFunctions.h"
 
+#include "qxErrors.h"
+#include "qxFileSystem.h"
 #include "qxFunctions.h"
 #include "qxNotices.h"
 #include "qxPrompter.h"
@@ -11,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QTranslator>
 #include <QUrl>
@@ -137,4 +140,17 @@ void InstallUiServices()
 void ShowExceptionMessage(const QString& message)
 {
     ShowMessage(message, QGuiApplication::applicationDisplayName(), TMsgIcon::Error);
+}
+
+QPixmap LoadPicture(const QString& path)
+{
+    QPixmap picture;
+    if (path.isEmpty() || !FileSystem::FileExists(path))
+        return picture;
+    try {
+        picture.loadFromData(FileSystem::ReadFile(path));
+    } catch (const Exception&) {
+        picture = QPixmap();
+    }
+    return picture;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QPixmap;
 class QWidget;
 
 // The application's forms in the order they were created: every top-level
@@ -22,3 +23,7 @@ void InstallUiServices();
 // An error that ends what the user was doing, shown as the application shows
 // any failure: a message box with the program's name and the error icon.
 void ShowExceptionMessage(const QString& message);
+
+// A picture file read as every file of the system is read: a device, a pipe
+// or an unreadable file gives no picture instead of blocking or failing.
+QPixmap LoadPicture(const QString& path);

@@ -278,7 +278,9 @@ void TestProject::failedSaveKeepsDocumentAndFile()
         KvTest::FileSizeLimit limit(64);
         QVERIFY(!doc.Save());
     }
-    QCOMPARE(prompter.MessageTexts(), QStringList{u"保存文件失败，检查文件是否可写！"_s});
+    // The known text, then the reason the file system gave, naming the file.
+    QCOMPARE(prompter.MessageTexts(), QStringList{u"保存文件失败，检查文件是否可写！\n写入文件 "_s + sample() +
+                                                  u" 失败：磁盘空间不足或文件过大"_s});
     QCOMPARE(prompter.Last().message.Caption, u"保存失败"_s);
     QVERIFY(doc.Modified());
     QCOMPARE(doc.FileName(), sample());
@@ -294,6 +296,7 @@ void TestProject::failedSaveKeepsDocumentAndFile()
     QVERIFY(KvTest::WriteBytes(FDir.filePath(u"sub"_s), "plain file"));
     QVERIFY(!gone.Save());
     QCOMPARE(gone.FileName(), inSub);
+    QVERIFY2(prompter.MessageTexts().last().contains(inSub), qPrintable(prompter.MessageTexts().last()));
 }
 
 void TestProject::password_data()

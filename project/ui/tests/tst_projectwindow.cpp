@@ -351,8 +351,12 @@ void TestProjectWindow::failedSaveKeepsTheWindow()
         KvTest::FileSizeLimit limit(64);
         QVERIFY(!w->close());
     }
-    QCOMPARE(FPrompter->MessageTexts(),
-             (QStringList{u"工程已被修改，是否保存？"_s, u"保存文件失败，检查文件是否可写！"_s}));
+    const QStringList told = FPrompter->MessageTexts();
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.first(), u"工程已被修改，是否保存？"_s);
+    // The known text, then why: a read-only file and a full disk need different remedies.
+    QCOMPARE(told.last().section(u'\n', 0, 0), u"保存文件失败，检查文件是否可写！"_s);
+    QVERIFY2(told.last().contains(readOnly ? u"只读"_s : u"磁盘空间不足"_s), qPrintable(told.last()));
     QVERIFY(w->isVisible());
     QVERIFY(w->Modified());
     QCOMPARE(KvTest::ReadBytes(sample()), old);
