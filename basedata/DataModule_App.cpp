@@ -7,6 +7,7 @@
 #include "qxPrompter.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +86,8 @@ void TDataModule_Data::OpenTable(TqxDataSet& table, const TqxFieldDefs& defs, co
                                  const TAppGlobalInfo& info)
 {
     table.SetFieldDefs(defs);
-    const QString fileName = info.GetFileName(key);
+    // Native, so that a message names the file as the user finds it on disk.
+    const QString fileName = FileSystem::NativePath(info.GetFileName(key));
     bool failed = false;
     try {
         table.OpenTableFile(fileName);
@@ -128,7 +130,7 @@ QString TDataModule_Data::ReadOnlyNote(const TqxDataSet& table) const
     const TStoredTable* s = Stored(table);
     if (!s || !s->Table->ReadOnly())
         return QString();
-    return u"文件“"_s + QFileInfo(FileSystem::NativePath(s->File)).fileName() +
+    return u"文件“"_s + QFileInfo(s->File).fileName() +
            u"”未能读取，本次运行中只读，不能修改。"_s;
 }
 
@@ -137,6 +139,9 @@ bool TDataModule_Data::SaveTable(TqxDataSet& table)
     const TStoredTable* s = Stored(table);
     if (!s || !s->Table->Active() || s->Table->ReadOnly() || s->Table->ChangeCount() == 0)
         return true;
+    if (s->Table == &CDS_SYSItems && FSavingItems)
+        return true; // SaveItems writes it, and tells its own failure
+
     CrashPoint::Reach(u"basedata.saving");
     try {
         s->Table->SaveTableFile(s->File);
@@ -217,6 +222,7 @@ void TDataModule_Data::ListWords(const QString& kind, QStringList& into)
 
 void TDataModule_Data::SaveItems()
 {
+    const QScopedValueRollback<bool> once(FSavingItems, true);
     if (CDS_SYSItems.Editing())
         CDS_SYSItems.Post();
     if (CDS_SYSItems.ReadOnly())

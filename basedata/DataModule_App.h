@@ -70,6 +70,7 @@ public:
     void ListUnits(QStringList& into);
     void ListWords(const QString& kind, QStringList& into);
 
+    // Posts a pending item edit and writes the item library; throws on failure.
     void SaveItems();
 
     // Copies the fields (a ";"-list; empty: the usual item fields) of source's
@@ -98,6 +99,7 @@ private:
     void CDS_SYSItemCateAfterInsert(TqxDataSet* dataSet);
 
     QList<TStoredTable> FStored;
+    bool FSavingItems = false;
 };
 
 // The one base-data module of the process.

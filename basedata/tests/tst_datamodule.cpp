@@ -27,6 +27,7 @@ private Q_SLOTS:
     void newCategoryDefaults();
     void postedChangesAreWrittenAtOnce_data();
     void postedChangesAreWrittenAtOnce();
+    void saveItemsWritesOnce();
     void exitWritesWhatFailedBefore_data();
     void exitWritesWhatFailedBefore();
     void damagedTableFile_data();
@@ -308,6 +309,27 @@ void TestDataModule::postedChangesAreWrittenAtOnce()
     FData->DataModuleDestroy();
     QVERIFY(FPrompter->Records.empty());
     QCOMPARE(KvTest::ReadBytes(file(fileName)), written);
+}
+
+// Saving the library with an item being typed posts and writes it once: a
+// failure reaches the caller, which tells it, and is not told twice.
+void TestDataModule::saveItemsWritesOnce()
+{
+    create();
+    TqxDataSet& items = FData->CDS_SYSItems;
+    items.First();
+    items.Edit();
+    items.FieldByName(u"项目名称"_s)->SetAsString(u"改过"_s);
+    {
+        KvTest::FileSizeLimit full(16);
+        QVERIFY_THROWS_EXCEPTION(EFileError, FData->SaveItems());
+    }
+    QVERIFY(FPrompter->Records.empty());
+    QCOMPARE(items.State(), TqxDataSetState::Browse);
+    QVERIFY(items.ChangeCount() > 0);
+    FData->SaveItems();
+    QVERIFY(fileHolds(file(u"ItemsDB"_s), u"项目名称"_s, u"改过"_s));
+    QVERIFY(FPrompter->Records.empty());
 }
 
 // A write that fails when a change is posted (a full disk) is told then, and
