@@ -1,9 +1,13 @@
 #include "DataModule_App.h"
 
 #include "AppClasses.h"
+#include "qxCrashPoint.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxPrompter.h"
+
+#include <QFileInfo>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +39,14 @@ TDataModule_Data::TDataModule_Data()
     CDS_SYSItemCate.AfterInsert = [this](TqxDataSet* ds) { CDS_SYSItemCateAfterInsert(ds); };
 }
 
-TDataModule_Data::~TDataModule_Data() = default;
+TDataModule_Data::~TDataModule_Data()
+{
+    // Clones in windows may outlive the module by a moment; they must not
+    // call back into it.
+    for (const TStoredTable& s : FStored)
+        if (s.Table->Active())
+            s.Table->SetOnCommitted(nullptr);
+}
 
 TqxFieldDefs TDataModule_Data::ItemFieldDefs()
 {
@@ -75,7 +86,9 @@ void TDataModule_Data::OpenTable(TqxDataSet& table, const TqxFieldDefs& defs, co
                                  const TAppGlobalInfo& info)
 {
     table.SetFieldDefs(defs);
-    const QString fileName = info.GetFileName(key);
+    // Native, so that a message names the file as the user finds it on disk.
+    const QString fileName = FileSystem::NativePath(info.GetFileName(key));
+    bool failed = false;
     try {
         table.OpenTableFile(fileName);
         // A readable table of another kind is as unusable as a damaged one:
@@ -84,17 +97,65 @@ void TDataModule_Data::OpenTable(TqxDataSet& table, const TqxFieldDefs& defs, co
             if (!table.FindField(def.Name))
                 throw EFileError(u"文件 "_s + fileName + u" 不是所需的数据表：缺少字段“"_s + def.Name + u"”！"_s);
     } catch (const Exception& e) {
-        ShowMessage(e.Message, u"读取出错"_s, TMsgIcon::Error);
+        failed = true;
+        // The file may still hold what the user needs (a backup restores it,
+        // a repair reads it): it is never written over in this run.
+        ShowMessage(e.Message + u"\n\n本次运行中这个表只读，它的文件不会被改写。"_s
+                                u"可以用“备份与恢复”恢复这个文件，然后重新启动本程序。"_s,
+                    u"读取出错"_s, TMsgIcon::Error);
         table.SetFieldDefs(defs);
         table.CreateDataSet();
     }
+    table.SetReadOnly(failed);
+    table.SetOnCommitted([this, &table] { SaveTable(table); });
+    FStored.append({&table, fileName});
+}
+
+const TDataModule_Data::TStoredTable* TDataModule_Data::Stored(const TqxDataSet& table) const
+{
+    for (const TStoredTable& s : FStored)
+        if (s.Table == &table || s.Table->SharesRowsWith(table))
+            return &s;
+    return nullptr;
+}
+
+QString TDataModule_Data::TableFile(const TqxDataSet& table) const
+{
+    const TStoredTable* s = Stored(table);
+    return s ? s->File : QString();
+}
+
+QString TDataModule_Data::ReadOnlyNote(const TqxDataSet& table) const
+{
+    const TStoredTable* s = Stored(table);
+    if (!s || !s->Table->ReadOnly())
+        return QString();
+    return u"文件“"_s + QFileInfo(s->File).fileName() +
+           u"”未能读取，本次运行中只读，不能修改。"_s;
+}
+
+bool TDataModule_Data::SaveTable(TqxDataSet& table)
+{
+    const TStoredTable* s = Stored(table);
+    if (!s || !s->Table->Active() || s->Table->ReadOnly() || s->Table->ChangeCount() == 0)
+        return true;
+    if (s->Table == &CDS_SYSItems && FSavingItems)
+        return true; // SaveItems writes it, and tells its own failure
+
+    CrashPoint::Reach(u"basedata.saving");
+    try {
+        s->Table->SaveTableFile(s->File);
+    } catch (const Exception& e) {
+        ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
+        return false;
+    }
+    CrashPoint::Reach(u"basedata.saved");
+    return true;
 }
 
 void TDataModule_Data::DataModuleCreate(const TAppGlobalInfo& info)
 {
-    FItemsFile = info.GetFileName(ItemsKey);
-    FItemCateFile = info.GetFileName(ItemCateKey);
-    FMemosFile = info.GetFileName(MemosKey);
+    FStored.clear();
     OpenTable(CDS_MeasureUnit, MeasureUnitFieldDefs(), UnitsKey, info);
     OpenTable(CDS_Memos, MemoFieldDefs(), MemosKey, info);
     OpenTable(CDS_Words, WordFieldDefs(), WordsKey, info);
@@ -106,29 +167,25 @@ void TDataModule_Data::DataModuleCreate(const TAppGlobalInfo& info)
     CDS_TempItems.CreateDataSet();
 }
 
-void TDataModule_Data::ReopenMeasureUnit(const TAppGlobalInfo& info)
-{
-    OpenTable(CDS_MeasureUnit, MeasureUnitFieldDefs(), UnitsKey, info);
-}
-
 void TDataModule_Data::DataModuleDestroy()
 {
-    // One table that cannot be written must not cost the others their
-    // changes: each failure is told and the next table still saved.
-    const auto attempt = [](const std::function<void()>& save) {
+    // Posted changes were written when they were posted; what is left is
+    // what could not be written then. One table that still cannot be
+    // written must not cost the others theirs: each failure is told and the
+    // next table still saved.
+    if (CDS_SYSItemCate.Active() && !CDS_SYSItemCate.IsEmpty())
+        SaveTable(CDS_SYSItemCate);
+    if (CDS_SYSItems.Active() && !CDS_SYSItems.ReadOnly() && CDS_SYSItems.ChangeCount() > 0 &&
+        ShowMessage(u"系统项目数据库已被修改，是否保存？"_s, u"保存"_s, TMsgIcon::Question, mbYes | mbNo) == mbYes) {
         try {
-            save();
+            SaveItems();
         } catch (const Exception& e) {
             ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
         }
-    };
-    if (CDS_SYSItemCate.Active() && !CDS_SYSItemCate.IsEmpty() && CDS_SYSItemCate.ChangeCount() > 0)
-        attempt([this] { CDS_SYSItemCate.SaveTableFile(FItemCateFile); });
-    if (CDS_SYSItems.Active() && CDS_SYSItems.ChangeCount() > 0 &&
-        ShowMessage(u"系统项目数据库已被修改，是否保存？"_s, u"保存"_s, TMsgIcon::Question, mbYes | mbNo) == mbYes)
-        attempt([this] { SaveItems(); });
-    if (CDS_Memos.Active() && CDS_Memos.ChangeCount() > 0)
-        attempt([this] { CDS_Memos.SaveTableFile(FMemosFile); });
+    }
+    SaveTable(CDS_Memos);
+    SaveTable(CDS_MeasureUnit);
+    SaveTable(CDS_Words);
 }
 
 void TDataModule_Data::ListField(TqxDataSet& table, const QString& filter, const QString& field, QStringList& into)
@@ -165,9 +222,12 @@ void TDataModule_Data::ListWords(const QString& kind, QStringList& into)
 
 void TDataModule_Data::SaveItems()
 {
+    const QScopedValueRollback<bool> once(FSavingItems, true);
     if (CDS_SYSItems.Editing())
         CDS_SYSItems.Post();
-    CDS_SYSItems.SaveTableFile(FItemsFile);
+    if (CDS_SYSItems.ReadOnly())
+        throw EKavelinErr(ReadOnlyNote(CDS_SYSItems));
+    CDS_SYSItems.SaveTableFile(TableFile(CDS_SYSItems));
 }
 
 void TDataModule_Data::CopyItemFields(TqxDataSet* source, TqxDataSet* target, const QString& fieldList)
@@ -213,6 +273,7 @@ int TDataModule_Data::PasteFromClipboard(TqxDataSet* target, int index)
     const int count = ClipboardCount();
     if (index < 0) {
         TqxControlsLock hold(*target);
+        const TqxCommitHold once(*target);
         int pasted = 0;
         for (CDS_TempItems.First(); !CDS_TempItems.Eof(); CDS_TempItems.Next()) {
             target->Append();

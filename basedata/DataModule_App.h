@@ -4,6 +4,11 @@
 // material remarks, the words for quick filtering, and the item clipboard.
 // One instance per process; windows work on these tables or on clone cursors
 // over them, so an edit posted in one window shows in all.
+//
+// A change posted to a stored table, through any cursor, is written to the
+// table's file at once (atomically): a crash costs nothing the user posted.
+// A table whose file could not be read stays read-only for the whole run, so
+// its file is never written over.
 
 #include "qxDataSet.h"
 
@@ -42,14 +47,22 @@ public:
     TqxDataSet CDS_TempItems; // the item clipboard, never stored
 
     // Opens every table from the files the configuration names. A file that
-    // cannot be read is reported and its table left empty; the others still
-    // open, so one damaged file does not empty the whole library.
+    // cannot be read is reported and its table left empty and read-only; the
+    // others still open, so one damaged file does not empty the whole library.
     void DataModuleCreate(const TAppGlobalInfo& info);
-    // Saves the changed categories and remarks, and the item library after asking.
+    // Writes what a failed save left unsaved: the categories and remarks
+    // without asking, the item library after asking, then units and words.
     void DataModuleDestroy();
-    // Reads the unit table again from its file, so unsaved unit edits disappear;
-    // a file that cannot be read is reported and leaves the table empty.
-    void ReopenMeasureUnit(const TAppGlobalInfo& info);
+
+    // Writes the table's unsaved changes to its file, unless the table is
+    // read-only. A failure is told, and the changes stay counted for the
+    // next try. True when nothing is left unsaved.
+    bool SaveTable(TqxDataSet& table);
+    // The file a stored table is written to; empty for the clipboard.
+    QString TableFile(const TqxDataSet& table) const;
+    // What the windows of a read-only table say about it; empty when the
+    // table can be edited.
+    QString ReadOnlyNote(const TqxDataSet& table) const;
 
     // Lists in stored order, appended to what into already holds.
     void ListItemCategories(QStringList& into);
@@ -57,6 +70,7 @@ public:
     void ListUnits(QStringList& into);
     void ListWords(const QString& kind, QStringList& into);
 
+    // Posts a pending item edit and writes the item library; throws on failure.
     void SaveItems();
 
     // Copies the fields (a ";"-list; empty: the usual item fields) of source's
@@ -74,14 +88,18 @@ public:
     std::function<void(int count)> OnClipboardCount;
 
 private:
+    struct TStoredTable {
+        TqxDataSet* Table;
+        QString File;
+    };
     void OpenTable(TqxDataSet& table, const TqxFieldDefs& defs, const QString& key, const TAppGlobalInfo& info);
+    const TStoredTable* Stored(const TqxDataSet& table) const;
     void ListField(TqxDataSet& table, const QString& filter, const QString& field, QStringList& into);
     void CDS_SYSItemsBeforePost(TqxDataSet* dataSet);
     void CDS_SYSItemCateAfterInsert(TqxDataSet* dataSet);
 
-    QString FItemsFile;
-    QString FItemCateFile;
-    QString FMemosFile;
+    QList<TStoredTable> FStored;
+    bool FSavingItems = false;
 };
 
 // The one base-data module of the process.

@@ -1,4 +1,5 @@
-// Opening the base data with an item library of 50,000 rows.
+// Opening the base data with an item library of 50,000 rows, and one item
+// edit posted to it: a posted change is written to the library file at once.
 
 #include "AppClasses.h"
 #include "DataModule_App.h"
@@ -13,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void BM_DataModuleCreate(benchmark::State& state)
+// An installation whose item library has 50,000 rows; the other tables are missing (empty).
+void MakeInstallation(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     QDir().mkpath(dir.filePath(u"Data"_s));
     const QString app = u"[Software]\r\nSoftName=Kavelin\r\nVersion=1.0\r\n[Files]\r\n系统项目库=[数据]ItemsDB\r\n"
                         "系统项目类别库=[数据]ItemCateDB\r\n计量单位库=[数据]MeasureUnit\r\n工艺材料=[数据]MemoDB\r\n"
@@ -31,6 +32,12 @@ void BM_DataModuleCreate(benchmark::State& state)
                                 100.0 + i % 300, QVariant(), u"人工费"_s, u"lhjtlc%1"_s.arg(i)});
         items.SaveToFile(dir.filePath(u"Data/ItemsDB"_s));
     }
+}
+
+void BM_DataModuleCreate(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    MakeInstallation(dir);
     TAppGlobalInfo info;
     info.WriteBackOnFree = false;
     info.Initialize(dir.path(), {});
@@ -41,6 +48,27 @@ void BM_DataModuleCreate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DataModuleCreate)->Unit(benchmark::kMillisecond);
+
+void BM_PostItemWritesLibrary(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    MakeInstallation(dir);
+    TAppGlobalInfo info;
+    info.WriteBackOnFree = false;
+    info.Initialize(dir.path(), {});
+    TDataModule_Data data;
+    data.DataModuleCreate(info);
+    TqxDataSet& items = data.CDS_SYSItems;
+    items.First();
+    double price = 1;
+    for (auto _ : state) {
+        items.Edit();
+        items.FieldByName(u"单价"_s)->SetAsFloat(price += 1);
+        items.Post();
+    }
+    benchmark::DoNotOptimize(items.ChangeCount());
+}
+BENCHMARK(BM_PostItemWritesLibrary)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

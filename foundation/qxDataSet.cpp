@@ -1,6 +1,7 @@
 #include "qxDataSet.h"
 
 #include "GbkText.h"
+#include "qxChangeRecorder.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxPacket.h"
@@ -39,6 +40,8 @@ TqxDataSet::~TqxDataSet()
     const std::vector<TqxDataSetObserver*> observers = FObservers;
     for (TqxDataSetObserver* o : observers)
         o->DataSetDestroyed();
+    if (FRecorder)
+        FRecorder->Detach(this);
     if (FStore)
         FStore->Detach(this);
 }
@@ -85,6 +88,42 @@ void TqxDataSet::CheckActive() const
 {
     if (!Active())
         throw EKavelinErr(u"表没有打开，不能进行这个操作！"_s);
+}
+
+void TqxDataSet::CheckWritable() const
+{
+    if (ReadOnly())
+        throw EKavelinErr(u"这个表是只读的，不能修改！"_s);
+}
+
+void TqxDataSet::SetReadOnly(bool value)
+{
+    CheckActive();
+    FStore->SetReadOnly(value);
+}
+
+void TqxDataSet::SetOnCommitted(std::function<void()> handler)
+{
+    CheckActive();
+    FStore->OnCommitted = std::move(handler);
+}
+
+void TqxDataSet::Committed()
+{
+    if (FStore)
+        FStore->Committed();
+}
+
+TqxCommitHold::TqxCommitHold(TqxDataSet& dataSet) : FStore(dataSet.FStore)
+{
+    if (FStore)
+        FStore->HoldCommits();
+}
+
+TqxCommitHold::~TqxCommitHold()
+{
+    if (FStore)
+        FStore->ReleaseCommits();
 }
 
 void TqxDataSet::SetFieldDefs(TqxFieldDefs defs)
@@ -498,6 +537,7 @@ void TqxDataSet::CheckBrowseMode()
 void TqxDataSet::BeginInsertAppend(bool append)
 {
     CheckActive();
+    CheckWritable();
     CheckBrowseMode();
     DoBeforeInsert();
     DoBeforeScroll();
@@ -534,6 +574,7 @@ void TqxDataSet::Edit()
     CheckActive();
     if (FState == TqxDataSetState::Edit || FState == TqxDataSetState::Insert)
         return;
+    CheckWritable();
     if (IsEmpty()) {
         Insert();
         return;
@@ -563,6 +604,7 @@ void TqxDataSet::Post()
     CheckActive();
     if (FState != TqxDataSetState::Edit && FState != TqxDataSetState::Insert)
         return;
+    CheckWritable();
     DoBeforePost();
     if (FState != TqxDataSetState::Edit && FState != TqxDataSetState::Insert)
         return; // the handler cancelled
@@ -572,6 +614,8 @@ void TqxDataSet::Post()
         const TqxRecord values = FBuffer;
         DropEdit();
         const TqxRecId rec = FStore->Insert(values.View(), before);
+        if (FRecorder)
+            FRecorder->Inserted(FStore, rec);
         const int pos = FView.Find(rec);
         if (pos >= 0) {
             FPos = pos;
@@ -584,8 +628,11 @@ void TqxDataSet::Post()
             throw EKavelinErr(u"要保存的记录已经被删除！"_s);
         const TqxRecord values = FBuffer;
         DropEdit();
+        if (FRecorder)
+            FRecorder->Updating(FStore, rec, values.View());
         FStore->Update(rec, values.View());
     }
+    Committed();
     DoAfterPost();
 }
 
@@ -615,13 +662,17 @@ void TqxDataSet::Delete()
     }
     if (IsEmpty())
         throw EKavelinErr(u"表中没有记录，不能删除！"_s);
+    CheckWritable();
     DoBeforeDelete();
     DoBeforeScroll();
     const TqxRecId rec = CurrentRec();
     DropEdit();
+    if (FRecorder)
+        FRecorder->Deleting(FStore, rec);
     FStore->Delete(rec);
     FBof = FEof = FPos < 0;
     Tell([](TqxDataSetObserver* o) { o->DataSetScrolled(); });
+    Committed();
     DoAfterDelete();
     DoAfterScroll();
 }
@@ -650,8 +701,18 @@ void TqxDataSet::InsertRecord(const QVariantList& values)
 void TqxDataSet::EmptyDataSet()
 {
     CheckActive();
+    CheckWritable();
     DropEdit();
+    if (FStore->RowCount() == 0)
+        return;
+    if (FRecorder) {
+        // Recorded last row first, so that taking them back restores the first row first.
+        const std::vector<TqxRecId> rows = FStore->Data().Order();
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            FRecorder->Deleting(FStore, *it);
+    }
     FStore->Empty();
+    Committed();
 }
 
 void TqxDataSet::MergeChangeLog()

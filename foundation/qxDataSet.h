@@ -19,6 +19,7 @@
 #include <memory>
 
 class QIODevice;
+class TqxChangeRecorder;
 
 enum class TqxDataSetState { Inactive, Browse, Edit, Insert };
 
@@ -113,6 +114,17 @@ public:
     void MergeChangeLog();
     void CancelUpdates();
 
+    // Rows that refuse every edit through any cursor over them (EKavelinErr).
+    bool ReadOnly() const { return FStore && FStore->ReadOnly(); }
+    void SetReadOnly(bool value);
+    // Called once a change of the rows made through any cursor is complete:
+    // a row posted or deleted, the rows emptied. One handler for the table
+    // and its clones; a TqxCommitHold gathers the changes of a bulk edit.
+    void SetOnCommitted(std::function<void()> handler);
+    // Changes made through this cursor are recorded by the recorder too
+    // (TqxChangeRecorder::Record); none records them by default.
+    TqxChangeRecorder* ChangeRecorder() const { return FRecorder; }
+
     // Order: a ";"-list of fields, ascending; text in GBK byte order with the
     // empty value first; equal keys keep the stored order.
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
@@ -199,6 +211,8 @@ protected:
 
 private:
     friend class TqxField;
+    friend class TqxChangeRecorder;
+    friend class TqxCommitHold;
 
     // TqxRowStoreClient
     void StoreRowInserted(TqxRecId rec, int orderPos) override;
@@ -215,6 +229,8 @@ private:
     TqxRecord& Buffer() { return FBuffer; }
 
     void CheckActive() const;
+    void CheckWritable() const;
+    void Committed();
     void AttachStore(std::shared_ptr<TqxRowStore> store);
     void DetachStore();
     void SyncFields();
@@ -267,6 +283,20 @@ private:
     int FDisableCount = 0;
     bool FPendingChange = false;
     std::vector<TqxDataSetObserver*> FObservers;
+    TqxChangeRecorder* FRecorder = nullptr;
+};
+
+// While it lives, the changes of a table's rows are told to the table's
+// owner once, when the outermost hold ends: a bulk edit is written once.
+class TqxCommitHold {
+public:
+    explicit TqxCommitHold(TqxDataSet& dataSet);
+    ~TqxCommitHold();
+    TqxCommitHold(const TqxCommitHold&) = delete;
+    TqxCommitHold& operator=(const TqxCommitHold&) = delete;
+
+private:
+    std::shared_ptr<TqxRowStore> FStore;
 };
 
 // Keeps a table's attached views from repainting while it lives: a bulk

@@ -4,6 +4,7 @@
 #include "qxErrors.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -57,6 +58,12 @@ qsizetype fitWidth(QByteArrayView text, qsizetype width)
         pos += w;
     }
     return pos;
+}
+
+bool IsFieldName(const QString& name)
+{
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return c.isPrint() && c != QChar::ReplacementCharacter; });
 }
 
 class Reader {
@@ -130,6 +137,10 @@ Reader::Property Reader::ReadProperty(const QString& owner)
     FPos += nameLen;
     p.size = U16();
     p.type = U16() & 0x7FFF;
+    // Property names are Latin words ("WIDTH"); other bytes here mean the
+    // length before them was damaged, and are not shown to the user.
+    if (p.name.isEmpty() || !std::all_of(p.name.begin(), p.name.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        Fail(what + u"没有有效的名称。"_s);
     const QString named = owner + u"的属性 "_s + QString::fromLatin1(p.name) + u" "_s;
     if (p.type & ptArray) {
         Need(4, named);
@@ -168,6 +179,11 @@ void Reader::ReadField(int index)
     FPos += nameLen;
     if (def.Name.isEmpty())
         Fail(what + u"没有字段名。"_s);
+    // A name holding control characters or bytes that are no text is the
+    // sign of a damaged length before it: the name took in the bytes of the
+    // fields and rows after it, which are not shown to the user.
+    if (!IsFieldName(def.Name))
+        Fail(what + u"中的字段名无效。"_s);
     // Compared as they will be written again: bytes that are no GBK text
     // must not turn two names into one on the next save.
     const QByteArray key = Gbk::Encode(def.Name);

@@ -175,3 +175,22 @@ void TqxRowStore::CancelUpdates()
     FData.CompactText();
     Notify([](TqxRowStoreClient* c) { c->StoreReset(true); });
 }
+
+void TqxRowStore::Committed()
+{
+    if (FCommitHold > 0) {
+        FCommitPending = true;
+        return;
+    }
+    if (OnCommitted)
+        OnCommitted();
+}
+
+void TqxRowStore::ReleaseCommits()
+{
+    if (FCommitHold == 0 || --FCommitHold > 0 || !FCommitPending)
+        return;
+    FCommitPending = false;
+    if (OnCommitted)
+        OnCommitted();
+}

@@ -9,6 +9,7 @@
 
 #include "qxRowData.h"
 
+#include <functional>
 #include <unordered_map>
 
 class TqxRowStoreClient {
@@ -55,6 +56,18 @@ public:
     void MergeChangeLog();
     void CancelUpdates();
 
+    // Rows that must not change (a table whose file could not be read must
+    // never be written over): the cursors refuse every edit.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+
+    // A change made through any cursor is complete: the owner of the rows
+    // learns it here, once per change, or once when the outermost hold ends.
+    std::function<void()> OnCommitted;
+    void Committed();
+    void HoldCommits() { ++FCommitHold; }
+    void ReleaseCommits();
+
 private:
     void Touch();
     void MarkNew(TqxRecId r);
@@ -68,4 +81,7 @@ private:
     std::unordered_map<TqxRecId, TqxRecId> FOldCopy; // edited row -> slot with its merged values
     std::vector<TqxRecId> FDeletedBase;               // rows of the baseline deleted since
     std::vector<quint8> FNew;                         // per slot: inserted since the last merge
+    bool FReadOnly = false;
+    int FCommitHold = 0;
+    bool FCommitPending = false;
 };

@@ -1,4 +1,6 @@
-// The base-data module over a copy of the staged installation's tables.
+// The base-data module over a copy of the staged installation's tables:
+// lists, the clipboard, writing what is posted at once, what the exit still
+// writes, and damaged table files (never written over, told in words).
 
 #include "AppClasses.h"
 #include "DataModule_App.h"
@@ -7,6 +9,7 @@
 #include "qxScriptedPrompter.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,14 +25,20 @@ private Q_SLOTS:
     void copyItemFieldsNeedsTables();
     void itemWithoutNameIsRefused();
     void newCategoryDefaults();
-    void destroyRules_data();
-    void destroyRules();
+    void postedChangesAreWrittenAtOnce_data();
+    void postedChangesAreWrittenAtOnce();
+    void saveItemsWritesOnce();
+    void exitWritesWhatFailedBefore_data();
+    void exitWritesWhatFailedBefore();
     void damagedTableFile_data();
     void damagedTableFile();
+    void damagedTableMessage_data();
+    void damagedTableMessage();
     void failedSaveAtExit();
 
 private:
     QString file(const QString& name) const { return FDir.path() + u"/Data/"_s + name; }
+    TqxDataSet& table(const QString& fileName) const;
     void create();
     QList<TqxBookmark> itemBookmarks(int count);
 
@@ -62,6 +71,47 @@ void TestDataModule::cleanup()
     FInfo.reset();
     FPrompter.reset();
 }
+
+TqxDataSet& TestDataModule::table(const QString& fileName) const
+{
+    if (fileName == u"ItemsDB"_s)
+        return FData->CDS_SYSItems;
+    if (fileName == u"ItemCateDB"_s)
+        return FData->CDS_SYSItemCate;
+    if (fileName == u"MeasureUnit"_s)
+        return FData->CDS_MeasureUnit;
+    if (fileName == u"MemoDB"_s)
+        return FData->CDS_Memos;
+    return FData->CDS_Words;
+}
+
+namespace {
+
+// The text field a test changes in each table.
+QString textField(const QString& fileName)
+{
+    if (fileName == u"ItemsDB"_s)
+        return u"项目名称"_s;
+    if (fileName == u"ItemCateDB"_s)
+        return u"类别名称"_s;
+    if (fileName == u"MeasureUnit"_s)
+        return u"单位"_s;
+    if (fileName == u"MemoDB"_s)
+        return u"备注"_s;
+    return u"单词"_s;
+}
+
+const QStringList kTableFiles{u"ItemsDB"_s, u"ItemCateDB"_s, u"MeasureUnit"_s, u"MemoDB"_s, u"WordsDb"_s};
+
+// Whether a table file holds a row with this text in the field.
+bool fileHolds(const QString& path, const QString& field, const QString& value)
+{
+    TqxDataSet t;
+    t.LoadFromFile(path);
+    return t.Locate(field, value);
+}
+
+} // namespace
 
 void TestDataModule::create()
 {
@@ -214,96 +264,255 @@ void TestDataModule::newCategoryDefaults()
     cates.Cancel();
 }
 
-void TestDataModule::destroyRules_data()
+void TestDataModule::postedChangesAreWrittenAtOnce_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("throughClone");
+    QTest::newRow("items, in a window's view") << u"ItemsDB"_s << true;
+    QTest::newRow("categories") << u"ItemCateDB"_s << false;
+    QTest::newRow("places, in a window's view") << u"ItemCateDB"_s << true;
+    QTest::newRow("units") << u"MeasureUnit"_s << false;
+    QTest::newRow("remarks, in a window's view") << u"MemoDB"_s << true;
+    QTest::newRow("words") << u"WordsDb"_s << false;
+}
+
+void TestDataModule::postedChangesAreWrittenAtOnce()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, throughClone);
+    create();
+    const QString field = textField(fileName);
+    TqxDataSet clone;
+    if (throughClone)
+        clone.CloneCursor(table(fileName));
+    TqxDataSet& t = throughClone ? clone : table(fileName);
+
+    t.First();
+    const QString first = t.FieldByName(field)->AsString();
+    t.Edit();
+    t.FieldByName(field)->SetAsString(u"改过"_s);
+    QVERIFY(!fileHolds(file(fileName), field, u"改过"_s)); // typed is not posted
+    t.Post();
+    QVERIFY(fileHolds(file(fileName), field, u"改过"_s));
+    QVERIFY(!fileHolds(file(fileName), field, first));
+    t.Append();
+    t.FieldByName(field)->SetAsString(u"新增"_s);
+    t.Post();
+    QVERIFY(fileHolds(file(fileName), field, u"新增"_s));
+    t.Delete();
+    QVERIFY(!fileHolds(file(fileName), field, u"新增"_s));
+    QCOMPARE(t.ChangeCount(), 0);
+    QVERIFY(FPrompter->Records.empty());
+
+    // Nothing is left for the exit to write or ask about.
+    const QByteArray written = KvTest::ReadBytes(file(fileName));
+    FData->DataModuleDestroy();
+    QVERIFY(FPrompter->Records.empty());
+    QCOMPARE(KvTest::ReadBytes(file(fileName)), written);
+}
+
+// Saving the library with an item being typed posts and writes it once: a
+// failure reaches the caller, which tells it, and is not told twice.
+void TestDataModule::saveItemsWritesOnce()
+{
+    create();
+    TqxDataSet& items = FData->CDS_SYSItems;
+    items.First();
+    items.Edit();
+    items.FieldByName(u"项目名称"_s)->SetAsString(u"改过"_s);
+    {
+        KvTest::FileSizeLimit full(16);
+        QVERIFY_THROWS_EXCEPTION(EFileError, FData->SaveItems());
+    }
+    QVERIFY(FPrompter->Records.empty());
+    QCOMPARE(items.State(), TqxDataSetState::Browse);
+    QVERIFY(items.ChangeCount() > 0);
+    FData->SaveItems();
+    QVERIFY(fileHolds(file(u"ItemsDB"_s), u"项目名称"_s, u"改过"_s));
+    QVERIFY(FPrompter->Records.empty());
+}
+
+// A write that fails when a change is posted (a full disk) is told then, and
+// the exit tries again: the categories, remarks, units and words without
+// asking, the item library after asking.
+void TestDataModule::exitWritesWhatFailedBefore_data()
 {
     QTest::addColumn<int>("answer");
     QTest::newRow("save items") << int(mbYes);
     QTest::newRow("drop items") << int(mbNo);
 }
 
-void TestDataModule::destroyRules()
+void TestDataModule::exitWritesWhatFailedBefore()
 {
     QFETCH(int, answer);
-    const QByteArray items = KvTest::ReadBytes(file(u"ItemsDB"_s));
-    const QByteArray units = KvTest::ReadBytes(file(u"MeasureUnit"_s));
+    QMap<QString, QByteArray> before;
+    for (const QString& f : kTableFiles)
+        before[f] = KvTest::ReadBytes(file(f));
     create();
-    auto change = [](TqxDataSet& t, const QString& field, const QString& value) {
-        t.First();
-        t.Edit();
-        t.FieldByName(field)->SetAsString(value);
-        t.Post();
-    };
-    change(FData->CDS_SYSItems, u"项目名称"_s, u"改过的项目"_s);
-    change(FData->CDS_SYSItemCate, u"查询码"_s, u"xx"_s);
-    change(FData->CDS_Memos, u"查询码"_s, u"yy"_s);
-    change(FData->CDS_MeasureUnit, u"查询码"_s, u"zz"_s);
+    {
+        KvTest::FileSizeLimit full(16);
+        for (const QString& f : kTableFiles) {
+            TqxDataSet& t = table(f);
+            t.First();
+            t.Edit();
+            t.FieldByName(textField(f))->SetAsString(u"改过"_s);
+            t.Post();
+        }
+    }
+    QCOMPARE(FPrompter->Records.size(), size_t(kTableFiles.size())); // each failure told as it happened
+    QCOMPARE(FPrompter->Last().message.Caption, u"保存失败"_s);
+    for (const QString& f : kTableFiles)
+        QCOMPARE(KvTest::ReadBytes(file(f)), before[f]); // whole, as they were
+
+    FPrompter->Reset();
     FPrompter->AnswerButton(answer);
     FData->DataModuleDestroy();
-
     QCOMPARE(FPrompter->Records.size(), size_t(1)); // only the item library is asked about
     const TMessageRequest& q = FPrompter->Last().message;
     QCOMPARE(q.Text, u"系统项目数据库已被修改，是否保存？"_s);
     QCOMPARE(q.Caption, u"保存"_s);
     QCOMPARE(q.Buttons, mbYes | mbNo);
-
-    TqxDataSet check;
-    check.LoadFromFile(file(u"ItemCateDB"_s));
-    QCOMPARE(check.FieldByName(u"查询码"_s)->AsString(), u"xx"_s);
-    check.LoadFromFile(file(u"MemoDB"_s));
-    QVERIFY(check.Locate(u"查询码"_s, u"yy"_s));
-    QCOMPARE(KvTest::ReadBytes(file(u"MeasureUnit"_s)), units); // saved only by its own window
-    if (answer == mbYes) {
-        check.LoadFromFile(file(u"ItemsDB"_s));
-        QVERIFY(check.Locate(u"项目名称"_s, u"改过的项目"_s));
-    } else {
-        QCOMPARE(KvTest::ReadBytes(file(u"ItemsDB"_s)), items);
+    for (const QString& f : kTableFiles) {
+        const bool saved = f != u"ItemsDB"_s || answer == mbYes;
+        QCOMPARE(fileHolds(file(f), textField(f), u"改过"_s), saved);
+        if (!saved)
+            QCOMPARE(KvTest::ReadBytes(file(f)), before[f]);
     }
 }
 
+// A table file that cannot be read is told at start, and its table stays
+// empty and read-only for the run: nothing posted to it could be saved, and
+// its file, which may still hold what the user needs, is never written over.
 void TestDataModule::damagedTableFile_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no packet") << QByteArray("this is no table") << u"MemoDB"_s;
+    const auto shipped = [](const QString& f) {
+        return KvTest::ReadBytes(qEnvironmentVariable("KV_PRISTINE_STAGE_DIR") + u"/Data/"_s + f);
+    };
+    const auto cut = [&](const QString& f) {
+        const QByteArray b = shipped(f);
+        return b.left(b.size() * 2 / 3);
+    };
+    QTest::newRow("categories cut short") << u"ItemCateDB"_s << cut(u"ItemCateDB"_s) << u"已损坏"_s;
+    QTest::newRow("items cut short") << u"ItemsDB"_s << cut(u"ItemsDB"_s) << u"已损坏"_s;
+    QTest::newRow("units, an empty file") << u"MeasureUnit"_s << QByteArray() << u"不是表数据文件"_s;
+    QTest::newRow("remarks, no packet") << u"MemoDB"_s << QByteArray("this is no table") << u"不是表数据文件"_s;
     TqxDataSet other; // a sound packet of another table
     other.SetFieldDefs(TDataModule_Data::WordFieldDefs());
     other.CreateDataSet();
-    QTest::newRow("another table") << other.SaveToBytes() << u"缺少字段“项目类别”"_s;
+    QTest::newRow("remarks, another table") << u"MemoDB"_s << other.SaveToBytes() << u"缺少字段“项目类别”"_s;
+    QTest::newRow("words cut short") << u"WordsDb"_s << cut(u"WordsDb"_s) << u"已损坏"_s;
 }
 
 void TestDataModule::damagedTableFile()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    QVERIFY(KvTest::WriteBytes(file(u"MemoDB"_s), bytes));
+    QVERIFY(KvTest::WriteBytes(file(fileName), bytes));
     create();
     QCOMPARE(FPrompter->Records.size(), size_t(1));
-    QVERIFY2(FPrompter->Last().message.Text.contains(message), qPrintable(FPrompter->Last().message.Text));
-    QCOMPARE(FPrompter->Last().message.Icon, TMsgIcon::Error);
-    // The damaged table is empty but usable; the ones after it in the opening order still load.
-    QVERIFY(FData->CDS_Memos.Active());
-    QCOMPARE(FData->CDS_Memos.RecordCount(), 0);
-    QCOMPARE(FData->CDS_Memos.FieldCount(), 3);
-    QCOMPARE(FData->CDS_Words.RecordCount(), 6);
-    QCOMPARE(FData->CDS_SYSItems.RecordCount(), 292);
-    QCOMPARE(FData->CDS_SYSItemCate.RecordCount(), 41);
-    // Nothing unsaved: the damaged file is not overwritten at exit.
+    const TMessageRequest told = FPrompter->Last().message;
+    QVERIFY2(told.Text.contains(fileName) && told.Text.contains(message), qPrintable(told.Text));
+    QVERIFY2(told.Text.contains(u"只读"_s), qPrintable(told.Text));
+    QCOMPARE(told.Icon, TMsgIcon::Error);
+
+    // Empty and read-only; the other tables load and can be edited.
+    TqxDataSet& damaged = table(fileName);
+    QVERIFY(damaged.Active());
+    QCOMPARE(damaged.RecordCount(), 0);
+    QVERIFY(damaged.FindField(textField(fileName)));
+    QVERIFY(damaged.ReadOnly());
+    QVERIFY(FData->ReadOnlyNote(damaged).contains(fileName));
+    for (const QString& f : kTableFiles) {
+        if (f == fileName)
+            continue;
+        QVERIFY(!table(f).ReadOnly());
+        QVERIFY(table(f).RecordCount() > 0);
+        QVERIFY(FData->ReadOnlyNote(table(f)).isEmpty());
+    }
+
+    // Nothing can be posted to it, through the table or a window's view.
+    TqxDataSet view;
+    view.CloneCursor(damaged);
+    QVERIFY(FData->ReadOnlyNote(view).contains(fileName));
+    for (TqxDataSet* t : {&damaged, &view}) {
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, t->Append());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, t->AppendRecord({u"新增"_s}));
+    }
+    QVERIFY(FData->SaveTable(damaged));
+    if (fileName == u"ItemsDB"_s)
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, FData->SaveItems());
+
+    // The orderly end leaves the file as it was.
+    FPrompter->Reset();
     FData->DataModuleDestroy();
-    QCOMPARE(KvTest::ReadBytes(file(u"MemoDB"_s)), bytes);
+    QVERIFY(FPrompter->Records.empty());
+    QCOMPARE(KvTest::ReadBytes(file(fileName)), bytes);
+}
+
+// A damaged unit table is told with its file and the trouble, never with the
+// bytes of the file: a damaged length must not carry the rows into the message.
+void TestDataModule::damagedTableMessage_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("trouble");
+    // The shipped unit table: 24 header bytes, then 单位 (name length at 24,
+    // its WIDTH property's name length at 37), then 查询码 (name length at 49).
+    QTest::newRow("first field name too long") << 24 << 0x80 << u"第 1 个字段的描述中的字段名无效"_s;
+    QTest::newRow("first field name shorter") << 24 << 0x07 << u"第 1 个字段的描述中的字段名无效"_s;
+    QTest::newRow("second field name too long") << 49 << 0x41 << u"第 2 个字段的描述中的字段名无效"_s;
+    QTest::newRow("property name too long") << 37 << 0x41 << u"字段“单位”的属性没有有效的名称"_s;
+    QTest::newRow("property count too high") << 35 << 0x07 << u"字段“单位”的属性"_s;
+    QTest::newRow("cut in the rows") << -150 << 0 << u"超出了文件末尾"_s;
+}
+
+void TestDataModule::damagedTableMessage()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, trouble);
+    QByteArray bytes = KvTest::ReadBytes(file(u"MeasureUnit"_s));
+    QCOMPARE(bytes.at(24), char(4)); // the layout the rows assume
+    QCOMPARE(bytes.at(37), char(5));
+    QCOMPARE(bytes.at(49), char(6));
+    if (offset < 0)
+        bytes.chop(-offset);
+    else
+        bytes[offset] = char(value);
+    QVERIFY(KvTest::WriteBytes(file(u"MeasureUnit"_s), bytes));
+    create();
+    QCOMPARE(FPrompter->Records.size(), size_t(1));
+    const QString text = FPrompter->Last().message.Text;
+    QVERIFY2(text.contains(u"MeasureUnit"_s) && text.contains(trouble), qPrintable(text));
+    for (const QChar c : text)
+        QVERIFY2(c == u'\n' || (c.isPrint() && c != QChar::ReplacementCharacter && (c.unicode() < 0x80 || c.unicode() > 0xFF)),
+                 qPrintable(u"not text: U+%1 in "_s.arg(uint(c.unicode()), 4, 16, QChar(u'0')) + text));
+    for (const QString& unit : {u"lfm"_s, u"立方米"_s, u"WIDTH"_s})
+        QVERIFY2(!text.contains(unit), qPrintable(text));
 }
 
 void TestDataModule::failedSaveAtExit()
 {
     create();
-    for (TqxDataSet* t : {&FData->CDS_SYSItemCate, &FData->CDS_SYSItems, &FData->CDS_Memos}) {
-        t->First();
-        t->Edit();
-        t->FieldByName(u"查询码"_s)->SetAsString(u"qq"_s);
-        t->Post();
-    }
-    // The category file cannot be replaced: a folder stands in its place.
+    // The category file cannot be replaced: a folder stands in its place;
+    // the others cannot be written while the disk is full.
     QVERIFY(QFile::remove(file(u"ItemCateDB"_s)));
     QVERIFY(QDir().mkdir(file(u"ItemCateDB"_s)));
+    {
+        KvTest::FileSizeLimit full(16);
+        for (TqxDataSet* t : {&FData->CDS_SYSItemCate, &FData->CDS_SYSItems, &FData->CDS_Memos}) {
+            t->First();
+            t->Edit();
+            t->FieldByName(u"查询码"_s)->SetAsString(u"qq"_s);
+            t->Post();
+        }
+    }
+    QCOMPARE(FPrompter->Records.size(), size_t(3));
+    FPrompter->Reset();
     FPrompter->AnswerButton(mbYes);
     FData->DataModuleDestroy();
 

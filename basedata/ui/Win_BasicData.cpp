@@ -122,6 +122,13 @@ TqxDBGrid* TForm_BasicData::AddPage(const QString& caption, const QString& name,
     page->setObjectName(u"TabSheet_"_s + name);
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(6, 6, 6, 6);
+    auto* note = new QLabel;
+    note->setObjectName(u"Label_ReadOnly_"_s + name);
+    note->setWordWrap(true);
+    note->setStyleSheet(u"color: #b00000;"_s);
+    note->hide();
+    Label_ReadOnly[PageControl_Basic->count()] = note;
+    rows->addWidget(note);
     if (above)
         rows->addWidget(above);
     auto* grid = new TqxDBGrid;
@@ -173,6 +180,10 @@ void TForm_BasicData::FormCreate()
     FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Memos, u"备注"_s, tell));
     FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Place, u"类别名称"_s, tell));
 
+    for (int page = 0; page < PageCount; ++page)
+        FOwnChanges.Record(*PageTable(page));
+    ShowReadOnlyPages();
+
     PageChanged(pgUnit);
     connect(PageControl_Basic, &QTabWidget::currentChanged, this, &TForm_BasicData::PageChanged);
 
@@ -204,11 +215,28 @@ TqxDBGrid* TForm_BasicData::PageGrid(int page) const
     return page >= 0 && page < PageCount ? grids[size_t(page)] : nullptr;
 }
 
+void TForm_BasicData::ShowReadOnlyPages()
+{
+    for (int page = 0; page < PageCount; ++page) {
+        const QString note = FData.ReadOnlyNote(*PageTable(page));
+        Label_ReadOnly[page]->setText(note);
+        Label_ReadOnly[page]->setVisible(!note.isEmpty());
+        if (note.isEmpty())
+            continue;
+        PageGrid(page)->SetReadOnly(true);
+        PageGrid(page)->SetEofCanAppend(false);
+        if (page == pgMemo)
+            CheckListBox_Cate->setEnabled(false);
+    }
+}
+
 void TForm_BasicData::PageChanged(int page)
 {
     // What is being typed belongs to the row of the page being left.
     DataSource_Basic->UpdateRecord();
     DataSource_Basic->SetDataSet(PageTable(page));
+    // The page of a table that could not be read offers no edit at all.
+    qxDBNavigator_Basic->setEnabled(!PageTable(page)->ReadOnly());
     // Only the shown grid follows the data source: a hidden grid over a
     // table without its first column would lose its place in its own rows.
     for (int p = 0; p < PageCount; ++p)
@@ -219,20 +247,15 @@ void TForm_BasicData::PageChanged(int page)
 
 bool TForm_BasicData::HasBasicDataChanges()
 {
+    // A typed row is not posted to be asked about: posting writes it, and
+    // the answer may well be to drop it.
     DataSource_Basic->UpdateRecord();
-    bool pending = false;
-    for (const int page : {pgMemo, pgPlace, pgUnit, pgWords}) {
-        TqxDataSet* table = PageTable(page);
-        try {
-            table->CheckBrowseMode();
-        } catch (const Exception&) {
-            pending = true; // still being edited: a change all the same
-        }
-    }
-    for (int page = 0; page < PageCount; ++page)
-        if (PageTable(page)->ChangeCount() > 0)
+    for (int page = 0; page < PageCount; ++page) {
+        const TqxDataSet* table = PageTable(page);
+        if (table->Editing() && table->Modified())
             return true;
-    return pending;
+    }
+    return FOwnChanges.HasChanges();
 }
 
 // A row appended by Enter and left untouched is dropped, not saved as an empty row.
@@ -255,37 +278,27 @@ bool TForm_BasicData::SaveBasicData()
 {
     if (!PostPendingEdits())
         return false;
-    const struct {
-        int Page;
-        const QString& Key;
-    } files[] = {{pgUnit, TDataModule_Data::UnitsKey},
-                 {pgMemo, TDataModule_Data::MemosKey},
-                 {pgPlace, TDataModule_Data::ItemCateKey},
-                 {pgWords, TDataModule_Data::WordsKey}};
+    // Posting wrote the tables; what a failed write left unsaved is written
+    // again here, and a failure keeps the window open with the changes counted.
     bool saved = true;
-    for (const auto& file : files) {
-        TqxDataSet* table = PageTable(file.Page);
-        if (table->ChangeCount() == 0)
-            continue;
-        try {
-            table->SaveTableFile(FInfo.GetFileName(file.Key));
-        } catch (const Exception& e) {
-            // The changes stay counted, so they are still offered for saving.
-            ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
-            saved = false;
-        }
-    }
+    for (const int page : {pgUnit, pgMemo, pgPlace, pgWords})
+        saved = FData.SaveTable(*PageTable(page)) && saved;
+    if (saved)
+        FOwnChanges.Forget();
     return saved;
 }
 
 void TForm_BasicData::CancelBasicData()
 {
-    for (int page = 0; page < PageCount; ++page) {
-        TqxDataSet* table = PageTable(page);
-        table->Cancel();
-        if (table->ChangeCount() > 0)
-            table->CancelUpdates();
+    for (int page = 0; page < PageCount; ++page)
+        PageTable(page)->Cancel();
+    // Each table that changes back is written again at once.
+    try {
+        FOwnChanges.TakeBack();
+    } catch (const Exception& e) {
+        ShowExceptionMessage(e.Message);
     }
+    ShowMemoCategories();
 }
 
 bool TForm_BasicData::CloseQuery()
@@ -440,14 +453,7 @@ bool EditBasicData(TDataModule_Data& data, const TAppGlobalInfo& info, QWidget* 
         form.CenterOn(owner);
         ok = form.exec() == QDialog::Accepted;
     }
-    if (!ok) {
-        data.ReopenMeasureUnit(info);
-        return false;
-    }
-    try {
-        data.CDS_MeasureUnit.SaveTableFile(info.GetFileName(TDataModule_Data::UnitsKey));
-    } catch (const Exception& e) {
-        ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
-    }
-    return true;
+    if (ok)
+        data.SaveTable(data.CDS_MeasureUnit);
+    return ok;
 }

@@ -2,9 +2,14 @@
 // The basic data window: measure units, craft and material remarks with the
 // categories they apply to, construction places and the word list, edited on
 // four pages through one data source and one navigator. It is the only window
-// that edits and saves the unit and word tables.
+// that edits the unit and word tables.
+//
+// What is posted here is written at once, as everywhere; the window records
+// its own edits, so that cancelling takes back what it changed since it
+// opened and nothing another window changed in the shared tables.
 
 #include "Win_KavelinDialog.h"
+#include "qxChangeRecorder.h"
 #include "qxDataSet.h"
 
 #include <memory>
@@ -31,17 +36,16 @@ public:
     TForm_BasicData(TDataModule_Data& data, const TAppGlobalInfo& info, QWidget* parent = nullptr);
     ~TForm_BasicData() override;
 
-    // Writes each of the four tables that has unsaved changes to its file, in
-    // the order units, remarks, places, words. Pending edits are posted first.
-    // A failure is told and the other tables are still saved; false when
-    // something could not be posted or saved.
+    // Posts pending edits, then writes each of the four tables that still has
+    // unsaved changes (a write that failed before) to its file, in the order
+    // units, remarks, places, words. A failure is told and the other tables
+    // are still saved; false when something could not be posted or saved.
     bool SaveBasicData();
-    // Drops the unsaved changes of the four tables (on a clone: of the whole
-    // shared table).
+    // Drops the pending edits and takes back every change this window made
+    // since it opened; changes of other windows stay.
     void CancelBasicData();
-    // Posts pending edits (remarks, places, units, words) and tells whether
-    // any of the four tables has unsaved changes. A row that cannot be posted
-    // stays in edit and counts as a change.
+    // Whether this window has changed anything since it opened, or holds a
+    // typed row not yet posted.
     bool HasBasicDataChanges();
 
     // The table a page edits and its grid.
@@ -70,9 +74,12 @@ public:
     QPushButton* Button_Find;
     QPushButton* Button_Save;
     QPushButton* Button_Cancel;
+    // One a page, shown when the page's table could not be read at start.
+    QLabel* Label_ReadOnly[PageCount];
 
 private:
     void FormCreate();
+    void ShowReadOnlyPages();
     TqxDBGrid* AddPage(const QString& caption, const QString& name, QWidget* above, QWidget* beside);
     void PageChanged(int page);
     void SaveClick();
@@ -94,9 +101,10 @@ private:
     // Units, remarks and places posted here are checked for a code in use;
     // they go before the clones they watch.
     std::vector<std::unique_ptr<TkvQueryCodeWatch>> FCodeWatches;
+    TqxChangeRecorder FOwnChanges;
 };
 
-// Shows the basic data window modally and frees it. Closed with OK, the unit
-// table is saved once more; otherwise it is read again from its file, so
-// unsaved unit edits disappear. True when the window closed with OK.
+// Shows the basic data window modally and frees it. Closed with OK, what the
+// unit table still holds unsaved is written. True when the window closed
+// with OK.
 bool EditBasicData(TDataModule_Data& data, const TAppGlobalInfo& info, QWidget* owner = nullptr);

@@ -121,6 +121,7 @@ TForm_EditItem::TForm_EditItem(TDataModule_Data& data, QWidget* parent)
 
     SetClientSize(378, by + 64);
     CenterOnScreen();
+    FOwnChanges.Record(FTable);
     ShowRow();
     ComboBox_Category->setFocus();
 }
@@ -212,7 +213,11 @@ void TForm_EditItem::DeleteClick()
 
 void TForm_EditItem::SaveClick()
 {
-    Guard([&] { FData.SaveItems(); });
+    // Saved on purpose: closing then asks only about what comes after.
+    Guard([&] {
+        FData.SaveItems();
+        FOwnChanges.Forget();
+    });
 }
 
 void TForm_EditItem::PriorClick()
@@ -233,7 +238,7 @@ void TForm_EditItem::NextClick()
 
 bool TForm_EditItem::CloseQuery()
 {
-    if (!FTable.Editing() && FTable.ChangeCount() == 0)
+    if (!FTable.Editing() && !FOwnChanges.HasChanges())
         return true;
     const int answer = ShowMessage(u"项目库已被修改，是否保存？"_s, u"提示"_s, TMsgIcon::Question,
                                    mbYes | mbNo | mbCancel);
@@ -246,12 +251,18 @@ bool TForm_EditItem::CloseQuery()
             ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
             return false;
         }
+        FOwnChanges.Forget();
         return true;
     }
     if (FTable.Editing())
         FTable.Cancel();
-    FTable.CancelUpdates();
-    FTable.MergeChangeLog();
+    // The items posted here were written already: taking them back writes
+    // the library again, and what other windows changed stays.
+    try {
+        FOwnChanges.TakeBack();
+    } catch (const Exception& e) {
+        ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
+    }
     return true;
 }
 

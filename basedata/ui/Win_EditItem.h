@@ -1,11 +1,13 @@
 #pragma once
 // The item editor ("项目的维护"): edits the library table of the base-data
-// module at that table's own current row, one item after another, and asks
-// before closing when the library holds unsaved changes.
+// module at that table's own current row, one item after another. Each item
+// posted is written at once; closing asks whether to keep what the editor
+// changed since it opened, and "No" takes exactly that back.
 
 #include "Win_EditItemCate.h"
 #include "Win_KavelinDialog.h"
 #include "kvQueryCode.h"
+#include "qxChangeRecorder.h"
 
 class QComboBox;
 class TDataModule_Data;
@@ -27,7 +29,7 @@ public:
     void SaveClick();
     void PriorClick();
     void NextClick();
-    // Asks about unsaved changes; false when the editor stays open.
+    // Asks about the editor's changes; false when the editor stays open.
     bool CloseQuery();
 
     // Shows the library's current row in the fields.
@@ -59,6 +61,7 @@ private:
     TDataModule_Data& FData;
     TqxDataSet& FTable;
     TkvQueryCodeWatch FCodeWatch; // for as long as the editor posts the library
+    TqxChangeRecorder FOwnChanges;
     QString FDefaultCategory;
     bool FShowing = false;
 };

@@ -193,6 +193,9 @@ void TForm_EditItemCate::Finish(bool ok)
             FTable.Cancel();
         return;
     }
+    // A renamed category and its re-pointed sub-categories are written as
+    // one: a crash between them would leave the sub-categories out of the tree.
+    const TqxCommitHold once(FTable);
     if (FTable.Editing())
         FTable.Post();
     const QString newName = FTable.FieldByName(fName)->AsString();

@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
@@ -149,15 +150,23 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     splitter->setSizes({150, 410});
     splitter->setChildrenCollapsible(false);
 
+    Label_ReadOnly = new QLabel(this);
+    Label_ReadOnly->setObjectName(u"Label_ReadOnly"_s);
+    Label_ReadOnly->setWordWrap(true);
+    Label_ReadOnly->setStyleSheet(u"color: #b00000; padding: 2px 4px;"_s);
+    Label_ReadOnly->hide();
+
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, HeadHeight, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(ToolBar1);
+    rows->addWidget(Label_ReadOnly);
     rows->addWidget(splitter, 1);
     rows->addWidget(TabSet1);
     resize(560, 400);
 
     FClipboardCount = FData.ClipboardCount();
+    ShowReadOnly();
     LoadGridLayout();
     kvTreeView1->LoadTree();
     ShowCategory(nullptr);
@@ -180,12 +189,36 @@ void TForm_ItemTemp::Guard(const std::function<void()>& work)
     }
 }
 
+bool TForm_ItemTemp::ItemsReadOnly() const { return FData.CDS_SYSItems.ReadOnly(); }
+
+bool TForm_ItemTemp::CategoriesReadOnly() const { return FData.CDS_SYSItemCate.ReadOnly(); }
+
+void TForm_ItemTemp::ShowReadOnly()
+{
+    QStringList notes;
+    for (const TqxDataSet* table : {&FData.CDS_SYSItemCate, &FData.CDS_SYSItems}) {
+        const QString note = FData.ReadOnlyNote(*table);
+        if (!note.isEmpty())
+            notes << note;
+    }
+    Label_ReadOnly->setText(notes.join(u'\n'));
+    Label_ReadOnly->setVisible(!notes.isEmpty());
+    qxDBGrid1->SetReadOnly(ItemsReadOnly());
+    qxDBGrid1->SetEofCanAppend(!ItemsReadOnly());
+}
+
 void TForm_ItemTemp::UpdateActions()
 {
     const TItemCate* cate = kvTreeView1->SelectedCategory();
-    ActionOf(this, u"Action_ModifyCate"_s)->setEnabled(cate && !cate->IsRoot);
-    ActionOf(this, u"Action_DeleteCate"_s)->setEnabled(cate && !cate->IsRoot && !cate->IsSystem);
-    ActionOf(this, u"Action_PasteItem"_s)->setEnabled(FClipboardCount > 0);
+    const bool cates = !CategoriesReadOnly();
+    const bool items = !ItemsReadOnly();
+    ActionOf(this, u"Action_NewCate"_s)->setEnabled(cates);
+    ActionOf(this, u"Action_ModifyCate"_s)->setEnabled(cates && cate && !cate->IsRoot);
+    ActionOf(this, u"Action_DeleteCate"_s)->setEnabled(cates && cate && !cate->IsRoot && !cate->IsSystem);
+    ActionOf(this, u"Action_PasteItem"_s)->setEnabled(items && FClipboardCount > 0);
+    ActionOf(this, u"Action_NewItem"_s)->setEnabled(items);
+    ActionOf(this, u"Action_ModifyItem"_s)->setEnabled(items);
+    ActionOf(this, u"Action_DeleteItem"_s)->setEnabled(items);
 }
 
 void TForm_ItemTemp::SetClipboardCount(int count)
@@ -232,6 +265,8 @@ void TForm_ItemTemp::ShowCategory(QTreeWidgetItem* node)
 
 void TForm_ItemTemp::NewCategory()
 {
+    if (CategoriesReadOnly())
+        return;
     QTreeWidgetItem* node = kvTreeView1->currentItem();
     if (!node)
         node = kvTreeView1->topLevelItem(0);
@@ -249,7 +284,7 @@ void TForm_ItemTemp::ModifyCategory()
 {
     QTreeWidgetItem* node = kvTreeView1->currentItem();
     const TItemCate* cate = TkvTreeView::CateOf(node);
-    if (!cate || cate->IsRoot)
+    if (!cate || cate->IsRoot || CategoriesReadOnly())
         return;
     QTreeWidgetItem* parent = node->parent();
     Guard([&] {
@@ -264,7 +299,7 @@ void TForm_ItemTemp::DeleteCategory()
 {
     QTreeWidgetItem* node = kvTreeView1->currentItem();
     const TItemCate* cate = TkvTreeView::CateOf(node);
-    if (!cate || cate->IsRoot || cate->IsSystem)
+    if (!cate || cate->IsRoot || cate->IsSystem || CategoriesReadOnly())
         return;
     if (node->childCount() > 0) {
         ShowMessage(u"请先删除子类别！"_s, u"删除"_s, TMsgIcon::Information);
@@ -322,6 +357,8 @@ void TForm_ItemTemp::CopyItems()
 
 void TForm_ItemTemp::PasteItems()
 {
+    if (ItemsReadOnly())
+        return;
     Guard([&] {
         const int pasted = FData.PasteFromClipboard(&CDS_SYSItems, -1);
         if (pasted <= 0)
@@ -333,6 +370,8 @@ void TForm_ItemTemp::PasteItems()
 
 void TForm_ItemTemp::RunEditor(bool isNew)
 {
+    if (ItemsReadOnly())
+        return;
     Guard([&] {
         if (CDS_SYSItems.Editing())
             CDS_SYSItems.Post();
@@ -361,10 +400,13 @@ void TForm_ItemTemp::ModifyItem()
 
 void TForm_ItemTemp::DeleteItems()
 {
+    if (ItemsReadOnly())
+        return;
     const QList<TqxBookmark> rows = qxDBGrid1->SelectedRows().Items();
     if (rows.isEmpty())
         ShowMessage(u"请先选择项目，然后再做删除！"_s, u"提示"_s, TMsgIcon::Information);
     Guard([&] {
+        const TqxCommitHold once(CDS_SYSItems); // the deletions are written once
         {
             TqxControlsLock hold(CDS_SYSItems);
             for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
@@ -385,7 +427,7 @@ void TForm_ItemTemp::FindItem() { ShowRecordFind(qxDBGrid1); }
 
 void TForm_ItemTemp::GridDragOver(int x, int y, bool& accept)
 {
-    accept = FDrag.SourceKind == TqxDragInfo::skBudgetGrid;
+    accept = FDrag.SourceKind == TqxDragInfo::skBudgetGrid && !ItemsReadOnly();
     if (!accept)
         return;
     FDrag.DragOver();
@@ -402,10 +444,11 @@ void TForm_ItemTemp::GridDragOver(int x, int y, bool& accept)
 bool TForm_ItemTemp::DropBudgetRows(TqxDBGrid* source)
 {
     TqxDataSet* from = source ? source->DataSet() : nullptr;
-    if (!from)
+    if (!from || ItemsReadOnly())
         return false;
     bool added = false;
     Guard([&] {
+        const TqxCommitHold once(CDS_SYSItems);
         const int nameField = CDS_SYSItems.FieldByName(fName)->Index();
         const QList<TqxBookmark> rows = source->SelectedRows().Items();
         TqxControlsLock hold(*from);

@@ -10,6 +10,7 @@
 #include "kvCategoryFilter.h"
 #include "qxDataSet.h"
 
+class QLabel;
 class QMenu;
 class QTabBar;
 class QToolBar;
@@ -76,6 +77,7 @@ public:
     TqxDBGrid* qxDBGrid1;
     QTabBar* TabSet1;
     QToolBar* ToolBar1;
+    QLabel* Label_ReadOnly; // says which table could not be read at start
     QMenu* PopupMenu_Tree;
     QMenu* PopupMenu_Grid;
 
@@ -88,6 +90,9 @@ private:
     void GridDragOver(int x, int y, bool& accept);
     void RunEditor(bool isNew);
     void Guard(const std::function<void()>& work);
+    bool ItemsReadOnly() const;
+    bool CategoriesReadOnly() const;
+    void ShowReadOnly();
 
     TDataModule_Data& FData;
     const TAppGlobalInfo& FInfo;

@@ -1,8 +1,10 @@
 // The table store as the windows use it: field kinds, navigation, editing,
-// events, clone cursors, the change log, bookmarks and files.
+// events, clone cursors, the change log, bookmarks and files; read-only rows,
+// the notice of a completed change, and one cursor's changes taken back.
 
 #include "KvTestSupport.h"
 #include "TableTestSupport.h"
+#include "qxChangeRecorder.h"
 #include "qxErrors.h"
 #include "qxNumbers.h"
 
@@ -35,6 +37,10 @@ private Q_SLOTS:
     void bookmarks();
     void disableControlsNests();
     void tableFiles();
+    void readOnlyRefusesEveryEdit();
+    void completedChangesAreTold();
+    void ownChangesTakenBack_data();
+    void ownChangesTakenBack();
 };
 
 namespace {
@@ -636,6 +642,181 @@ void TestDataSet::tableFiles()
     }
     QCOMPARE(KvTest::ReadBytes(name), before);
     QCOMPARE(u.ChangeCount(), 1); // still unsaved, so still offered for saving
+}
+
+void TestDataSet::readOnlyRefusesEveryEdit()
+{
+    TqxDataSet t;
+    fillAbc(t);
+    t.SetReadOnly(true);
+    TqxDataSet c; // a window's clone is refused as well
+    c.CloneCursor(t);
+    QVERIFY(c.ReadOnly());
+    const QByteArray before = t.SaveToBytes();
+    for (TqxDataSet* ds : {&t, &c}) {
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->Append());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->Insert());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->Edit());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->Delete());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->EmptyDataSet());
+        QVERIFY_THROWS_EXCEPTION(EKavelinErr, ds->AppendRecord({u"d"_s}));
+        QCOMPARE(ds->State(), TqxDataSetState::Browse);
+    }
+    QCOMPARE(t.SaveToBytes(), before);
+    QCOMPARE(t.ChangeCount(), 0);
+
+    // A row being edited when the rows became read-only is not posted.
+    t.SetReadOnly(false);
+    c.Edit();
+    c.FieldByName(u"数量"_s)->SetAsInteger(5);
+    t.SetReadOnly(true);
+    QVERIFY_THROWS_EXCEPTION(EKavelinErr, c.Post());
+    QCOMPARE(t.ChangeCount(), 0);
+    c.Cancel();
+    t.SetReadOnly(false);
+    t.AppendRecord({u"d"_s});
+    QCOMPARE(c.RecordCount(), 4);
+}
+
+void TestDataSet::completedChangesAreTold()
+{
+    TqxDataSet t;
+    fillAbc(t);
+    int told = 0;
+    int countWhenTold = -1;
+    t.SetOnCommitted([&] {
+        ++told;
+        countWhenTold = t.ChangeCount();
+    });
+    TqxDataSet c;
+    c.CloneCursor(t);
+    c.AppendRecord({u"d"_s}); // through a clone: the same notice
+    QCOMPARE(told, 1);
+    QCOMPARE(countWhenTold, 1); // the change is in place when it is told
+    t.Edit();
+    t.FieldByName(u"数量"_s)->SetAsInteger(2);
+    QCOMPARE(told, 1); // typed, not yet posted
+    t.Post();
+    t.Delete();
+    QCOMPARE(told, 3);
+
+    // Refused or dropped: nothing to tell.
+    c.BeforePost = [](TqxDataSet*) { throw EKavelinErr(u"不行"_s); };
+    c.Append();
+    c.FieldByName(u"项目名称"_s)->SetAsString(u"e"_s);
+    QVERIFY_THROWS_EXCEPTION(EKavelinErr, c.Post());
+    c.Cancel();
+    c.BeforePost = nullptr;
+    t.Append();
+    t.Cancel();
+    QCOMPARE(told, 3);
+
+    // A bulk edit is told once, when the outermost hold ends.
+    {
+        const TqxCommitHold outer(t);
+        {
+            const TqxCommitHold inner(c);
+            c.AppendRecord({u"f"_s});
+            c.AppendRecord({u"g"_s});
+        }
+        t.First();
+        t.Delete();
+        QCOMPARE(told, 3);
+    }
+    QCOMPARE(told, 4);
+    {
+        const TqxCommitHold idle(t); // nothing changed: nothing told
+    }
+    c.EmptyDataSet();
+    QCOMPARE(told, 5);
+}
+
+// One cursor's changes are recorded; another cursor changes the same rows in
+// between. Steps: "own" or "other", then append NAME, edit NAME FIELD VALUE,
+// delete NAME, or empty.
+void TestDataSet::ownChangesTakenBack_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("amounts"); // 数量 after taking back
+    QTest::addColumn<QStringList>("prices");  // 单价 after taking back
+    const QStringList none{QString(), QString(), QString()};
+    QTest::newRow("edits: only the own fields go back")
+        << QStringList{u"own edit b 数量 7"_s, u"other edit b 单价 2"_s, u"own edit b 数量 8"_s}
+        << QStringList{u"a"_s, u"b"_s, u"c"_s} << none << QStringList{QString(), u"2"_s, QString()};
+    QTest::newRow("inserts and deletes, among another's")
+        << QStringList{u"own append d"_s, u"other append e"_s, u"own delete a"_s, u"own delete c"_s}
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"e"_s} << QStringList{QString(), QString(), QString(), QString()}
+        << QStringList{QString(), QString(), QString(), QString()};
+    QTest::newRow("a row made, changed and deleted")
+        << QStringList{u"own append d"_s, u"own edit d 数量 3"_s, u"own delete d"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << none << none;
+    QTest::newRow("neighbours deleted back to front")
+        << QStringList{u"own delete c"_s, u"own delete b"_s, u"own delete a"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << none << none;
+    QTest::newRow("another's row deleted by the own cursor")
+        << QStringList{u"other append e"_s, u"own edit e 数量 4"_s, u"own delete e"_s}
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"e"_s} << QStringList{QString(), QString(), QString(), QString()}
+        << QStringList{QString(), QString(), QString(), QString()};
+    QTest::newRow("emptied") << QStringList{u"own edit a 数量 1"_s, u"own empty"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                             << none << none;
+    QTest::newRow("a row another deleted stays deleted")
+        << QStringList{u"own edit b 数量 7"_s, u"other delete b"_s} << QStringList{u"a"_s, u"c"_s}
+        << QStringList{QString(), QString()} << QStringList{QString(), QString()};
+}
+
+void TestDataSet::ownChangesTakenBack()
+{
+    QFETCH(QStringList, steps);
+    TqxDataSet t;
+    fillAbc(t);
+    int told = 0;
+    t.SetOnCommitted([&] { ++told; });
+    TqxDataSet own;
+    own.CloneCursor(t);
+    own.SetIndexFieldNames(u"项目名称"_s);
+    TqxDataSet other;
+    other.CloneCursor(t);
+    TqxChangeRecorder recorder;
+    QVERIFY(!recorder.HasChanges());
+    recorder.Record(own);
+    for (const QString& step : steps) {
+        const QStringList w = step.split(u' ');
+        TqxDataSet& ds = w[0] == u"own"_s ? own : other;
+        if (w[1] == u"append"_s) {
+            ds.AppendRecord({w[2]});
+        } else if (w[1] == u"empty"_s) {
+            ds.EmptyDataSet();
+        } else {
+            QVERIFY(ds.Locate(u"项目名称"_s, w[2]));
+            if (w[1] == u"delete"_s) {
+                ds.Delete();
+            } else {
+                ds.Edit();
+                ds.FieldByName(w[3])->SetAsString(w[4]);
+                ds.Post();
+            }
+        }
+    }
+    QVERIFY(recorder.HasChanges());
+    told = 0;
+    recorder.TakeBack();
+    QVERIFY(!recorder.HasChanges());
+    QCOMPARE(told, 1); // the owner of the rows hears once
+    QTEST(Column(t, u"项目名称"_s), "names");
+    QTEST(Column(t, u"数量"_s), "amounts");
+    QTEST(Column(t, u"单价"_s), "prices");
+
+    // What the other cursor does is never recorded; a recorder that goes
+    // stops recording.
+    other.AppendRecord({u"x"_s});
+    QVERIFY(!recorder.HasChanges());
+    {
+        TqxChangeRecorder brief;
+        brief.Record(other);
+    }
+    other.AppendRecord({u"y"_s}); // no recorder left behind to tell
+    QVERIFY(!recorder.HasChanges());
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)

@@ -219,6 +219,16 @@ void TestPacket::damagedPacket_data()
     Bytes none;
     none.u32(0xBDE01996).u32(1).u32(24).u16(0).u32(0).u32(3).u16(0).u16(0);
     QTest::newRow("no fields") << none.b << u"没有字段"_s;
+    // A damaged name length takes in the bytes after the name; those are
+    // never shown to the user as if they were a name.
+    Bytes swallow;
+    swallow.u32(0xBDE01996).u32(1).u32(24).u16(1).u32(0).u32(3).u16(0);
+    swallow.u8(12).raw("n").u16(4).u16(1).u16(0).u16(0).u16(0).raw(QByteArray(16, '\0'));
+    QTest::newRow("field name with the bytes after it") << swallow.b << u"第 1 个字段的描述中的字段名无效"_s;
+    Bytes prop;
+    prop.u32(0xBDE01996).u32(1).u32(24).u16(1).u32(0).u32(3).u16(0);
+    prop.text("n").u16(4).u16(1).u16(0).u16(1).u8(5).raw(QByteArray("\x01\x02WI\x00", 5)).u16(4).u16(1).u32(0);
+    QTest::newRow("property name with control bytes") << prop.b << u"字段“n”的属性没有有效的名称"_s;
 }
 
 void TestPacket::damagedPacket()

@@ -97,7 +97,9 @@ private Q_SLOTS:
     void saveFailureKeepsWindowOpen();
     void closeQuestion_data();
     void closeQuestion();
-    void libraryCategoriesMakeCancelAsk();
+    void cancelTakesBackOnlyOwnChanges_data();
+    void cancelTakesBackOnlyOwnChanges();
+    void unreadableTableIsReadOnly();
     void editBasicData_data();
     void editBasicData();
     void findOnActivePage();
@@ -527,16 +529,19 @@ void TestBasicData::saveFailureKeepsWindowOpen()
 {
     TForm_BasicData w(*F.Data, *F.Info);
     w.show();
-    // A file that cannot be written: told, the window stays and the change stays counted.
-    w.cds_Words.AppendRecord({QString(), u"刷"_s});
+    // A file that cannot be written: told when the row is posted and again
+    // on saving; the window stays and the change stays counted.
     {
         KvTest::FileSizeLimit full(16);
+        w.cds_Words.AppendRecord({QString(), u"刷"_s});
+        QCOMPARE(F.Prompter->Records.size(), size_t(1));
         w.Button_Save->click();
     }
     QVERIFY(w.isVisible());
-    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+    QCOMPARE(F.Prompter->Records.size(), size_t(2));
     QCOMPARE(F.Prompter->Last().message.Caption, u"保存失败"_s);
     QVERIFY(w.cds_Words.ChangeCount() > 0);
+    QVERIFY(!F.Reread()->CDS_Words.Locate(u"单词"_s, u"刷"_s));
     w.Button_Save->click();
     QVERIFY(!w.isVisible());
     QVERIFY(F.Reread()->CDS_Words.Locate(u"单词"_s, u"刷"_s));
@@ -550,11 +555,12 @@ void TestBasicData::closeQuestion_data()
     QTest::addColumn<bool>("stays");
     QTest::addColumn<bool>("inMemory");
     QTest::addColumn<bool>("inFile");
+    // Cancel keeps the word typed and unposted, as the user left it.
     QTest::newRow("nothing changed") << false << false << int(mbNone) << false << false << false;
-    QTest::newRow("cancel") << true << false << int(mbCancel) << true << true << false;
+    QTest::newRow("cancel") << true << false << int(mbCancel) << true << false << false;
     QTest::newRow("yes") << true << false << int(mbYes) << false << true << true;
     QTest::newRow("no") << true << false << int(mbNo) << false << false << false;
-    QTest::newRow("close box, cancel") << true << true << int(mbCancel) << true << true << false;
+    QTest::newRow("close box, cancel") << true << true << int(mbCancel) << true << false << false;
     QTest::newRow("close box, no") << true << true << int(mbNo) << false << false << false;
 }
 
@@ -590,24 +596,103 @@ void TestBasicData::closeQuestion()
     QCOMPARE(w.isVisible(), stays);
     if (!stays)
         QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(w.cds_Words.State(), stays ? TqxDataSetState::Insert : TqxDataSetState::Browse);
     QCOMPARE(F.Data->CDS_Words.Locate(u"单词"_s, u"刷"_s), inMemory);
     QCOMPARE(F.Reread()->CDS_Words.Locate(u"单词"_s, u"刷"_s), inFile);
 }
 
-void TestBasicData::libraryCategoriesMakeCancelAsk()
+// Cancel takes back what this window changed since it opened (written at
+// once when posted) and nothing else: categories made in the item library
+// stay, and the question speaks only of the window's own changes.
+void TestBasicData::cancelTakesBackOnlyOwnChanges_data()
 {
-    // A category made in the item library and not yet saved.
-    F.Data->CDS_SYSItemCate.AppendRecord({u"项目类别"_s, u"智能家居"_s, u"项目类别"_s, false, u"znjj"_s});
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("libraryWriteFailed"); // the library's category is still unsaved
+    QTest::newRow("nothing changed here") << false << int(mbNone) << false;
+    QTest::newRow("nothing changed here, library unsaved") << false << int(mbNone) << true;
+    QTest::newRow("own changes, no") << true << int(mbNo) << false;
+    QTest::newRow("own changes, no, library unsaved") << true << int(mbNo) << true;
+    QTest::newRow("own changes, yes") << true << int(mbYes) << false;
+}
+
+void TestBasicData::cancelTakesBackOnlyOwnChanges()
+{
+    QFETCH(bool, edit);
+    QFETCH(int, answer);
+    QFETCH(bool, libraryWriteFailed);
+    const QStringList unitsBefore = fieldValues(F.Data->CDS_MeasureUnit, u"单位"_s);
+    // A category made in the item library before the window opens.
+    {
+        std::unique_ptr<KvTest::FileSizeLimit> full;
+        if (libraryWriteFailed)
+            full = std::make_unique<KvTest::FileSizeLimit>(16);
+        F.Data->CDS_SYSItemCate.AppendRecord({u"项目类别"_s, u"智能家居"_s, u"项目类别"_s, false, u"znjj"_s});
+    }
+    F.Prompter->Reset();
     TForm_BasicData w(*F.Data, *F.Info);
     w.show();
-    F.Prompter->AnswerButton(mbNo);
+    if (edit) {
+        w.cds_Place.AppendRecord({QString(), u"花园"_s, QString(), false, u"hy"_s});
+        w.PageTable(Page::pgUnit)->First();
+        w.PageTable(Page::pgUnit)->Edit();
+        w.PageTable(Page::pgUnit)->FieldByName(u"单位"_s)->SetAsString(u"立方"_s);
+        w.PageTable(Page::pgUnit)->Post();
+        QVERIFY(w.cds_Words.Locate(u"单词"_s, u"修理"_s));
+        w.cds_Words.Delete();
+    }
+    F.Prompter->AnswerButton(answer);
     w.Button_Cancel->click();
-    QCOMPARE(F.Prompter->MessageTexts(), QStringList{u"数据已被修改，是否保存？"_s});
     QVERIFY(!w.isVisible());
-    QStringList categories;
-    F.Data->ListItemCategories(categories);
-    QCOMPARE(categories.size(), 13);
-    QCOMPARE(F.Data->CDS_SYSItemCate.ChangeCount(), 0);
+    QCOMPARE(F.Prompter->MessageTexts(), edit ? QStringList{u"数据已被修改，是否保存？"_s} : QStringList());
+
+    const bool kept = answer == mbYes;
+    const auto saved = F.Reread();
+    for (TDataModule_Data* data : {F.Data.get(), saved.get()}) {
+        QStringList categories;
+        data->ListItemCategories(categories);
+        const bool inFile = data != F.Data.get();
+        // A category whose write failed is written with the next write of its table.
+        QCOMPARE(categories.contains(u"智能家居"_s), !(inFile && libraryWriteFailed && !edit));
+        QStringList places;
+        data->ListPlaces(places);
+        QCOMPARE(places.contains(u"花园"_s), kept);
+        QCOMPARE(fieldValues(data->CDS_MeasureUnit, u"单位"_s).first(), kept ? u"立方"_s : unitsBefore.first());
+        QCOMPARE(fieldValues(data->CDS_MeasureUnit, u"单位"_s).size(), unitsBefore.size());
+        QCOMPARE(data->CDS_Words.Locate(u"单词"_s, u"修理"_s), !kept);
+    }
+    // The words keep their order: a word taken back returns to its place.
+    if (!kept)
+        QCOMPARE(fieldValues(saved->CDS_Words, u"单词"_s), fieldValues(F.Data->CDS_Words, u"单词"_s));
+    QCOMPARE(F.Data->CDS_SYSItemCate.ChangeCount() > 0, libraryWriteFailed && !edit);
+}
+
+// A table that could not be read at start: its page says so and offers no edit.
+void TestBasicData::unreadableTableIsReadOnly()
+{
+    QVERIFY(KvTest::WriteBytes(F.File(u"WordsDb"_s), QByteArray("no table")));
+    F.Data = F.Reread();
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+    const QByteArray damaged = KvTest::ReadBytes(F.File(u"WordsDb"_s));
+    TForm_BasicData w(*F.Data, *F.Info);
+    QVERIFY(showActive(&w));
+    QVERIFY(!w.Label_ReadOnly[Page::pgWords]->isHidden());
+    QVERIFY(w.Label_ReadOnly[Page::pgWords]->text().contains(u"WordsDb"_s));
+    QVERIFY(w.Label_ReadOnly[Page::pgWords]->text().contains(u"只读"_s));
+    QVERIFY(w.Label_ReadOnly[Page::pgUnit]->isHidden());
+    QVERIFY(w.qxDBNavigator_Basic->isEnabled());
+    w.PageControl_Basic->setCurrentIndex(Page::pgWords);
+    QVERIFY(!w.qxDBNavigator_Basic->isEnabled());
+    QVERIFY(w.qxDBGrid_Words->ReadOnly());
+    QTest::keyClick(w.qxDBGrid_Words, Qt::Key_Return); // no new row after the last
+    QCOMPARE(w.cds_Words.State(), TqxDataSetState::Browse);
+    QCOMPARE(w.cds_Words.RecordCount(), 0);
+    w.PageControl_Basic->setCurrentIndex(Page::pgUnit);
+    QVERIFY(w.qxDBNavigator_Basic->isEnabled());
+    w.Button_Save->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+    QCOMPARE(KvTest::ReadBytes(F.File(u"WordsDb"_s)), damaged);
 }
 
 void TestBasicData::editBasicData_data()

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void dropBudgetRowsOnLibrary();
     void dropLibraryRowsOnBudget();
     void dragOverAcceptsOnlyTheOtherSide();
+    void unreadableTableIsReadOnly_data();
+    void unreadableTableIsReadOnly();
 
 private:
     TForm_ItemTemp& Window()
@@ -971,6 +974,69 @@ void TestItemLibrary::dragOverAcceptsOnlyTheOtherSide()
     Drag->EndDrag();
     QCOMPARE(Drag->State, TqxDragInfo::dsEnded);
     QVERIFY(!Drag->Dragging);
+}
+
+// A table that could not be read at start: the window says so, its commands
+// are off, and the file stays as it was.
+void TestItemLibrary::unreadableTableIsReadOnly_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("off");
+    QTest::addColumn<QStringList>("on");
+    const QStringList cateActions{u"Action_NewCate"_s, u"Action_ModifyCate"_s, u"Action_DeleteCate"_s};
+    const QStringList itemActions{u"Action_NewItem"_s, u"Action_ModifyItem"_s, u"Action_DeleteItem"_s,
+                                  u"Action_PasteItem"_s};
+    QTest::newRow("categories") << u"ItemCateDB"_s << cateActions << itemActions;
+    QTest::newRow("items") << u"ItemsDB"_s << itemActions << QStringList{u"Action_NewCate"_s, u"Action_CopyItem"_s};
+}
+
+void TestItemLibrary::unreadableTableIsReadOnly()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, off);
+    QFETCH(QStringList, on);
+    const QByteArray shipped = KvTest::ReadBytes(F.File(fileName));
+    const QByteArray damaged = shipped.left(shipped.size() / 2);
+    QVERIFY(KvTest::WriteBytes(F.File(fileName), damaged));
+    F.Data = F.Reread();
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
+    Window();
+    Win->SetClipboardCount(1);
+    QVERIFY(!Win->Label_ReadOnly->isHidden());
+    QVERIFY2(Win->Label_ReadOnly->text().contains(fileName), qPrintable(Win->Label_ReadOnly->text()));
+    QVERIFY(Win->Label_ReadOnly->text().contains(u"只读"_s));
+    if (fileName == u"ItemsDB"_s)
+        Choose({u"项目类别"_s, u"材料"_s});
+    else
+        Win->kvTreeView1->setCurrentItem(Win->kvTreeView1->topLevelItem(0));
+    for (const QString& a : off)
+        QVERIFY2(!Action(a)->isEnabled(), qPrintable(a));
+    for (const QString& a : on)
+        QVERIFY2(Action(a)->isEnabled(), qPrintable(a));
+    QCOMPARE(Win->qxDBGrid1->ReadOnly(), fileName == u"ItemsDB"_s);
+
+    // Run anyway (a double-click, a drop), the commands do nothing.
+    bool ran = false;
+    Win->RunDialog = [&](QDialog&) {
+        ran = true;
+        return 0;
+    };
+    if (fileName == u"ItemsDB"_s) {
+        Win->ModifyItem();
+        Win->NewItem();
+        bool accept = true;
+        Drag->BeginDrag(TqxDragInfo::skBudgetGrid, this, true);
+        Win->qxDBGrid1->OnDragOver(Win->qxDBGrid1, this, 40, 40, dsDragMove, accept);
+        QVERIFY(!accept);
+        Drag->EndDrag();
+    } else {
+        Win->NewCategory();
+    }
+    QVERIFY(!ran);
+    Win.reset();
+    F.Data->DataModuleDestroy();
+    QCOMPARE(KvTest::ReadBytes(F.File(fileName)), damaged);
+    QCOMPARE(F.Prompter->Records.size(), size_t(1));
 }
 
 QTEST_MAIN(TestItemLibrary)
