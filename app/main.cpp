@@ -70,6 +70,7 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new TKavelinStyle);
 
     AppGlobalInfo = new TAppGlobalInfo;
+    AppGlobalInfo->MarkRunOnStart = false;
     try {
         if (!AppGlobalInfo->Initialize())
             return 1;
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
     TkvSingleInstance instance(*AppGlobalInfo);
     if (const auto start = instance.Start(app.arguments()); start != TkvSingleInstance::TStart::First)
         return start == TkvSingleInstance::TStart::HandedOver ? 0 : 1;
+    AppGlobalInfo->MarkRunning();
     ReportInterruptedRestore(*AppGlobalInfo);
 
     // The splash closes itself from its timer, which only ticks once the

@@ -79,6 +79,24 @@ TAppGlobalInfo::~TAppGlobalInfo()
         WriteBack();
 }
 
+void TAppGlobalInfo::MarkRunning()
+{
+    TqxIniFile app(AppFileName);
+    // Taken for an empty file, an unreadable one would be replaced by the
+    // marker alone, and the installation with it.
+    if (!app.LoadError().isEmpty()) {
+        qWarning("%s", qPrintable(app.LoadError()));
+        return;
+    }
+    LastQuitAbnormal = app.ReadInteger(kSecOther, kQuitExcept, 0) != 0;
+    app.WriteInteger(kSecOther, kQuitExcept, 1);
+    try {
+        app.UpdateFile();
+    } catch (const Exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
 bool TAppGlobalInfo::Initialize()
 {
     return Initialize(QCoreApplication::applicationDirPath(), QCoreApplication::arguments());
@@ -101,7 +119,7 @@ bool TAppGlobalInfo::Initialize(const QString& exeFolder, const QStringList& arg
     {
         TqxIniFile app(AppFileName);
         // Taken for an empty file, an unreadable one would be replaced by
-        // the marker written below, and the installation with it.
+        // the configuration written at the end, and the installation with it.
         if (!app.LoadError().isEmpty()) {
             ShowMessage(u"系统配置文件无法读取！\n"_s + app.LoadError(), u"致命错"_s, TMsgIcon::Error);
             return false;
@@ -109,17 +127,10 @@ bool TAppGlobalInfo::Initialize(const QString& exeFolder, const QStringList& arg
         SoftwareInfo = app.ReadSectionValues(kSecSoftware);
         Paths = app.ReadSectionValues(kSecPaths);
         Files = app.ReadSectionValues(kSecFiles);
-        LastQuitAbnormal = app.ReadInteger(kSecOther, kQuitExcept, 0) != 0;
-        app.WriteInteger(kSecOther, kQuitExcept, 1);
-        // The marker only tells the next start about a crash; a read-only
-        // installation must still start.
-        try {
-            app.UpdateFile();
-        } catch (const Exception& e) {
-            qWarning("%s", e.what());
-        }
         FAppFileLoaded = true;
     }
+    if (MarkRunOnStart)
+        MarkRunning();
 
     // Found through the App value as stored, before it is replaced below.
     {

@@ -38,6 +38,11 @@ public:
 
     // Restorix uses the object without ever writing the configuration back.
     bool WriteBackOnFree = true;
+    // Initialize marks the run as going on in the App file (the crash marker)
+    // unless this is off: Restorix never runs Kavelin's shutdown that clears
+    // it, and Kavelin marks its run only once it holds the installation, so
+    // that a second copy handing over neither reads nor writes the marker.
+    bool MarkRunOnStart = true;
 
     // What could not be read at start (a missing, unreadable or damaged
     // Setup.ini, an unreadable Env.ini), each a message naming the file, for
@@ -53,6 +58,10 @@ public:
     bool Initialize();
     // The same for a given executable folder and command line (tests, tools).
     bool Initialize(const QString& exeFolder, const QStringList& arguments);
+    // Reads the marker of the previous run into LastQuitAbnormal and sets it
+    // for this one; the shutdown's last write clears it. A failed write is
+    // only warned about: a read-only installation must still start.
+    void MarkRunning();
 
     QString ExpandMacros(const QString& text) const;
     QString GetPath(const QString& name) const;

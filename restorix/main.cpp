@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
     // Restorix reads the configuration but never writes it back.
     AppGlobalInfo = new TAppGlobalInfo;
     AppGlobalInfo->WriteBackOnFree = false;
+    AppGlobalInfo->MarkRunOnStart = false;
     try {
         if (!AppGlobalInfo->Initialize())
             return 1;

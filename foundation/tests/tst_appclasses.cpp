@@ -35,7 +35,7 @@ private Q_SLOTS:
     void startProblems_data();
     void startProblems();
     void unreadableAppFileEndsStart();
-    void restorixWritesOnlyTheMarker();
+    void restorixWritesNothing();
     void debugSwitch_data();
     void debugSwitch();
     void dragInfo();
@@ -350,19 +350,37 @@ void TestAppClasses::unreadableAppFileEndsStart()
 #endif
 }
 
-void TestAppClasses::restorixWritesOnlyTheMarker()
+void TestAppClasses::restorixWritesNothing()
 {
+    // The last run ended in order. Restorix (and a Kavelin that only hands
+    // its project to the running copy) reads the configuration without
+    // marking a run: nothing would clear the marker, and the next start
+    // would take the orderly end for a crash.
+    TqxIniFile app(exeDir() + u"App"_s);
+    app.WriteInteger(u"Other"_s, u"QuitExcept"_s, 0);
+    app.UpdateFile();
     const QString before = readFile(u"bin/App"_s);
     const QString setupBefore = readFile(u"bin/IniFiles/Setup.ini"_s);
     {
-        auto info = initialized();
-        QVERIFY(info);
-        info->WriteBackOnFree = false;
-        info->SetPath(u"新目录"_s, u"x"_s);
+        TAppGlobalInfo info;
+        info.WriteBackOnFree = false;
+        info.MarkRunOnStart = false;
+        QVERIFY(info.Initialize(exeDir(), {}));
+        info.SetPath(u"新目录"_s, u"x"_s);
     }
-    QCOMPARE(readFile(u"bin/App"_s), before); // QuitExcept was already 1
+    QCOMPARE(readFile(u"bin/App"_s), before);
     QCOMPARE(readFile(u"bin/IniFiles/Setup.ini"_s), setupBefore);
     QVERIFY(!QFile::exists(exeDir() + u"IniFiles/Env.ini"_s));
+
+    // Kavelin marks its run once it holds the installation.
+    TAppGlobalInfo kavelin;
+    kavelin.WriteBackOnFree = false;
+    kavelin.MarkRunOnStart = false;
+    QVERIFY(kavelin.Initialize(exeDir(), {}));
+    QCOMPARE(readFile(u"bin/App"_s), before);
+    kavelin.MarkRunning();
+    QVERIFY(!kavelin.LastQuitAbnormal);
+    QCOMPARE(TqxIniFile(exeDir() + u"App"_s).ReadString(u"Other"_s, u"QuitExcept"_s), u"1"_s);
 }
 
 void TestAppClasses::debugSwitch_data()
