@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,6 +134,7 @@ TForm_Main::TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItem
 
     CreateCommands();
     CreateMenus();
+    CreateViewKeys();
     CreateToolBar();
     CreateStatusBar();
     connect(qxChildWinSet1, &QWidget::customContextMenuRequested, this,
@@ -773,7 +775,9 @@ QMdiSubWindow* TForm_Main::ChildOf(quintptr handle)
 QString TForm_Main::TabTextOf(QMdiSubWindow* window) const
 {
     const QString name = TForm_Project::ProjectNameOf(window);
-    return name.isEmpty() ? window->windowTitle() : name;
+    if (name.isEmpty())
+        return window->windowTitle(); // it carries the mark itself
+    return TForm_Project::ModifiedOf(window) ? name + u" *"_s : name;
 }
 
 void TForm_Main::ChildNotice(quintptr handle, int code)
@@ -783,6 +787,9 @@ void TForm_Main::ChildNotice(quintptr handle, int code)
     // its tab follows with its first notice from inside the area.
     if (w && FPendingTabs.remove(handle) && code != cnClosing)
         qxChildWinSet1->AddWindow(w, TabTextOf(w));
+    // The tab says whether the project holds unsaved changes.
+    if (w && (code == cnModified || code == cnNotModified) && qxChildWinSet1->IndexOfWindow(handle) >= 0)
+        qxChildWinSet1->RenameWindow(handle, TabTextOf(w));
     switch (code) {
     case cnModified: FSaveEnabled = true; break;
     case cnNotModified:
@@ -831,6 +838,7 @@ void TForm_Main::ChildNotice(quintptr handle, int code)
     default: break;
     }
     UpdateActions();
+    UpdateCaption();
 }
 
 void TForm_Main::DialogNotice(quintptr handle, int code)
@@ -853,6 +861,16 @@ void TForm_Main::UpdateActions()
 
 bool TForm_Main::event(QEvent* event)
 {
+    // The MDI area puts a maximised child's title into ours by itself; ours
+    // follows the active project, so it is put right once the area is done.
+    if (event->type() == QEvent::WindowTitleChange && FCaptionFollows && !FCaptionQueued &&
+        windowTitle() != CaptionWanted()) {
+        FCaptionQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FCaptionQueued = false;
+            UpdateCaption();
+        });
+    }
     if (event->type() == TqxMessageEvent::EventType()) {
         auto* m = static_cast<TqxMessageEvent*>(event);
         if (m->Msg == MSG_CHILD_NOTIFY)

@@ -75,6 +75,13 @@ public:
     // The history menus as they are now (the open button's menu is rebuilt as it drops down).
     void BuildReopenMenu(QMenu* menu);
     void UpdateActions();
+    // The program's title, and the active project's caption (with "*" while
+    // it holds unsaved changes).
+    QString CaptionWanted() const;
+    void UpdateCaption();
+    // The keyboard's way to the project windows: the active one gets the
+    // keyboard on the page it shows; the next or the previous one comes up.
+    void GoToProject(int step = 0);
 
     // The modal dialogs behind the commands; tests put their own in place.
     std::function<void()> OnCompanySettings;
@@ -106,6 +113,12 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // The View menu's keys: the item windows and the project windows, from
+    // any window of the program.
+    void CreateViewKeys();
+    // The key of an item window's command: shows it and gives it the
+    // keyboard, or, when it has the keyboard already, hides it.
+    void ItemWindowKey(QAction* action, QWidget* window);
     void CreateWizardPanel();
     // The keys that were missing or not numbers.
     QStringList RestoreLayout();
@@ -146,6 +159,8 @@ private:
     int FWindowState = 0;
     int FWizardWidth = 200;
     bool FClosing = false;
+    bool FCaptionQueued = false;
+    bool FCaptionFollows = false; // from when the MDI area is there
     bool FStateSaved = false;
     bool FHistoryUnread = false;      // the file is there but could not be read: never written over
     bool FHistoryFailureTold = false; // a failing history write is told once while the program runs

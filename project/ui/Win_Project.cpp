@@ -145,7 +145,11 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
     BudgetPage->AttachDragInfo(*FInfo.DragInfo);
     FeePage = new TProjectFeePage(FDoc, FInfo);
     FeePage->setObjectName(u"Page_Qfb"_s);
-    FDoc.OnFeesComputed = [this] { FeePage->UpdateComputeState(); };
+    FDoc.OnFeesComputed = [this] {
+        FeePage->UpdateComputeState();
+        FeePage->UpdateTotal();
+        BudgetPage->UpdateTotal();
+    };
     FReportSource = std::make_unique<TProjectReportSource>(FDoc);
     FPrintChooser = std::make_unique<TkvQtPrintChooser>();
     PreviewPage = new TProjectPreview(FInfo, Prompter(), *FPrintChooser, *FReportSource);
@@ -162,6 +166,7 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
         TabSet_Main->addTab(caption);
     layout->addWidget(TabSet_Main);
     connect(TabSet_Main, &QTabBar::currentChanged, this, [this](int index) { ShowPage(PageCaptions.value(index)); });
+    CreatePageKeys();
     Notebook_Main->hide();
     TabSet_Main->hide();
     FLastPage = PageCaptions.first();
@@ -462,16 +467,18 @@ void TForm_Project::ShowPage(const QString& caption)
     // The preview opens on the report of the page the user came from.
     if (changed && Notebook_Main->currentWidget() == PreviewPage)
         PreviewPage->ShowFor(FLastPage);
+    if (changed)
+        FocusPage();
 }
 
 void TForm_Project::ForwardNotice(int code)
 {
-    if (code == cnCaptionChanged)
-        setWindowTitle(FDoc.Caption());
-    else if (code == cnModified)
+    if (code == cnModified)
         ScheduleRecovery();
     else if (code == cnNotModified)
         DropRecovery(); // saved: the project's own file holds the work now
+    if (code == cnCaptionChanged || code == cnModified || code == cnNotModified)
+        UpdateTitle();
     Notify(code);
 }
 
@@ -600,8 +607,11 @@ void TForm_Project::closeEvent(QCloseEvent* event)
     // No panel may pop up over the question or a closing window.
     BudgetPage->qxFloatPanel_Selected->Timer_ShowPanel->stop();
     if (FDoc.Modified()) {
-        const int answer = ShowMessage(u"工程已被修改，是否保存？"_s, u"提示"_s, TMsgIcon::Question,
-                                       mbYes | mbNo | mbCancel);
+        // Asked in turn at the end of the program: the project asked about is in front.
+        if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this)
+            area->setActiveSubWindow(this);
+        const int answer = ShowMessage(u"工程【"_s + FDoc.Caption() + u"】已被修改，是否保存？"_s, u"提示"_s,
+                                       TMsgIcon::Question, mbYes | mbNo | mbCancel);
         if (answer == mbCancel || (answer == mbYes && (!SaveProject() || FDoc.Modified()))) {
             event->ignore();
             return;

@@ -57,6 +57,10 @@ public:
     static QString ProjectNameOf(const QObject* window);
     static QString FileNameOf(const QObject* window);
     static bool IsNewOf(const QObject* window);
+    // Whether closing the window would ask to save it.
+    static bool ModifiedOf(const QObject* window);
+    // The window's caption with "*" while it holds unsaved changes.
+    QString MarkedCaption() const;
 
     kvProject& Document() { return FDoc; }
     bool Modified() const { return FDoc.Modified(); }
@@ -64,6 +68,10 @@ public:
     const QString& LastPage() const { return FLastPage; }
     QString CurrentPage() const;
     void ShowPage(const QString& caption);
+    // The next or the previous page, round the four.
+    void StepPage(int step);
+    // The control a page is worked in gets the keyboard.
+    void FocusPage();
 
     // Each false after telling the user (wrong or no password, not a project file).
     bool OpenFile(const QString& path);
@@ -101,6 +109,8 @@ protected:
 
 private:
     void CreateInfoPage(QWidget* page);
+    void CreatePageKeys();
+    void UpdateTitle();
     void ShowDocument();
     void FormResize();
     void Activated();

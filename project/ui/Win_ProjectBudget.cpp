@@ -5,6 +5,7 @@
 #include "kvActionTable.h"
 #include "kvBudgetDrop.h"
 #include "kvLookupPanel.h"
+#include "kvMoneyText.h"
 #include "kvProject.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
@@ -12,6 +13,7 @@
 #include "Win_RecordFind.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -57,8 +59,8 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
     CreateActions(this, {
         {u"View_Place"_s, u"施工地点"_s, {}, [this] { SetView(kvProject::ViewPlace); }, {}, {}, true},
         {u"View_ItemKind"_s, u"项目类别"_s, {}, [this] { SetView(kvProject::ViewKind); }, {}, {}, true},
-        {u"Row_New"_s, u"新增项目"_s, QKeySequence(u"Ctrl+R"_s), [this] { NewRow(); }, u"list-add"_s, u"新行"_s},
-        {u"Row_Insert"_s, u"插入项目"_s, QKeySequence(u"Ctrl+I"_s), [this] { InsertRow(); }, u"insert-table-row"_s,
+        {u"Row_New"_s, u"新增项目"_s, QKeySequence(u"Ctrl+R"_s), [this] { NewItem(); }, u"list-add"_s, u"新行"_s},
+        {u"Row_Insert"_s, u"插入项目"_s, QKeySequence(u"Ctrl+I"_s), [this] { InsertNewItem(); }, u"insert-table-row"_s,
          u"插入"_s},
         {u"Row_Delete"_s, u"删除项目"_s, {}, [this] { DeleteRows(); }, u"list-remove"_s, u"删除"_s},
         {u"Row_InputPanel"_s, u"录入板"_s, {}, {}, u"input-keyboard"_s, {}, true},
@@ -145,11 +147,21 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
             text = u"****"_s;
     };
 
+    connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorShow, this, &TProjectBudgetPage::WatchEditor);
+    connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorEnter, this, &TProjectBudgetPage::WatchEditor);
+    connect(qxFloatPanel_Selected, &TkvLookupPanel::Escaped, this, &TProjectBudgetPage::DropFreshRow);
+
+    Label_YssTotal = new QLabel(this);
+    Label_YssTotal->setObjectName(u"Label_YssTotal"_s);
+    StyleTotalLabel(Label_YssTotal);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar_Yss);
     layout->addWidget(qxDBGrid_Yss, 1);
+    layout->addWidget(Label_YssTotal);
+    UpdateTotal();
     FClipboardCount = FData.ClipboardCount();
     UpdateActions();
 }

@@ -4,9 +4,12 @@
 // rows are drawn as merged group cells and can only be selected whole; item
 // rows are edited cell by cell.
 
+#include "qxRowData.h"
+
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QActionGroup;
 class QMenu;
 class QToolBar;
@@ -56,6 +59,15 @@ public:
     void MoveToHead();
     void MoveToTail();
 
+    // The keyboard's fast path. "新增项目" and "插入项目" put the new row's
+    // name in front of the user with the lookup open; Enter after a quantity
+    // goes on to the next item, making one at the end of a room while "录入板"
+    // is on. A row made so and given nothing goes again with Esc.
+    void NewItem();
+    void InsertNewItem();
+    // The budget total under the last group.
+    void UpdateTotal();
+
     TqxDBGrid* qxDBGrid_Yss;
     TqxDataSource* DataSource_Yss;
     QToolBar* ToolBar_Yss;
@@ -64,8 +76,18 @@ public:
     QAction* Row_InputPanel;
     // The quick-input panel floating in the grid over the cell being filled.
     TkvLookupPanel* qxFloatPanel_Selected;
+    QLabel* Label_YssTotal;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void StartItem();
+    void WatchEditor();
+    void QuantityEntered();
+    bool FreshRowUntouched() const;
+    void DropFreshRow();
+
     void CreateColumns();
     // The drawn row's type and fields, read through its bookmark: the
     // cursor may stand on another row while the grid paints.
@@ -80,4 +102,5 @@ private:
     TDataModule_Data& FData;
     int FClipboardCount = 0;
     TkvBudgetDrop* FDrop = nullptr;
+    TqxBookmark FFreshRow; // the row the fast path made last
 };

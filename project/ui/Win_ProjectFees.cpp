@@ -2,6 +2,7 @@
 
 #include "AppClasses.h"
 #include "kvActionTable.h"
+#include "kvMoneyText.h"
 #include "kvProject.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
@@ -64,7 +65,12 @@ TProjectFeePage::TProjectFeePage(kvProject& document, const TAppGlobalInfo& info
     layout->addWidget(ToolBar_Qfb);
     layout->addWidget(Label_FeeError);
     layout->addWidget(qxDBGrid_Qfb, 1);
+    Label_QfbTotal = new QLabel(this);
+    Label_QfbTotal->setObjectName(u"Label_QfbTotal"_s);
+    StyleTotalLabel(Label_QfbTotal);
+    layout->addWidget(Label_QfbTotal);
     UpdateComputeState();
+    UpdateTotal();
 }
 
 void TProjectFeePage::UpdateComputeState()
@@ -114,4 +120,16 @@ void TProjectFeePage::SaveToTemplate()
     const QString file = AskTemplateFile(TFileDialogKind::Save, u"保存取费表"_s);
     if (!file.isEmpty())
         FDoc.SaveFeeTemplate(file);
+}
+
+void TProjectFeePage::UpdateTotal()
+{
+    TkvQfbDataSet& fees = FDoc.kvQfbDS;
+    QString amount = u"—"_s;
+    if (fees.ComputeError().isEmpty() && fees.RecordCount() > 0) {
+        const QVariant last = fees.ValueAt(fees.BookmarkAt(fees.RecordCount() - 1), fees.FieldByName(u"金额"_s)->Index());
+        if (!last.isNull())
+            amount = GroupedMoney(last.toDouble());
+    }
+    Label_QfbTotal->setText(u"工程总造价："_s + amount);
 }

@@ -29,9 +29,12 @@ public:
     void SaveToTemplate();
     // Shows why the fees could not be computed, or nothing when they were.
     void UpdateComputeState();
+    // The price of the whole project, the last row's amount, under the rows.
+    void UpdateTotal();
 
     TqxDBGrid* qxDBGrid_Qfb;
     QLabel* Label_FeeError;
+    QLabel* Label_QfbTotal;
     TqxDataSource* DataSource_Qfb;
     QToolBar* ToolBar_Qfb;
 

@@ -71,6 +71,8 @@ TkvLookupPanel::TkvLookupPanel(TqxDBGrid& grid, TkvYssDataSet& budget, TDataModu
 
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorShow, this, &TkvLookupPanel::GridEditorShow);
     connect(&FGrid, &TqxDBGrid::OnEditButtonClick, this, &TkvLookupPanel::GridEditButtonClick);
+    connect(&FGrid, &TqxDBGrid::OnCellClick, this, &TkvLookupPanel::GridCellClick);
+    FGrid.viewport()->installEventFilter(this);
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorExit, this, &TkvLookupPanel::HideLookup);
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorHide, this, &TkvLookupPanel::HideLookup);
     connect(&FInputPanel, &QAction::triggered, this, &TkvLookupPanel::HideLookup);
@@ -489,6 +491,10 @@ void TkvLookupPanel::SetInputFromLookup(const QString& text)
 
 bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!FDestroying && watched == FGrid.viewport() && event->type() == QEvent::MouseButtonPress)
+        FPressRow = FBudget.Active() && !FBudget.IsEmpty() && FBudget.State() != TqxDataSetState::Insert
+                        ? FBudget.GetBookmark()
+                        : TqxBookmark();
     if (watched == Edit_SelectInput && event->type() == QEvent::KeyPress)
         return Edit_SelectInputKeyDown(static_cast<QKeyEvent*>(event));
     if (watched == ComboBox_LookUpKey && event->type() == QEvent::FocusOut)
@@ -519,6 +525,7 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         HideLookup();
         FGrid.setFocus();
+        Q_EMIT Escaped();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -548,6 +555,7 @@ bool TkvLookupPanel::LookupGridKeyDown(QKeyEvent* event)
     case Qt::Key_Escape:
         HideLookup();
         FGrid.setFocus();
+        Q_EMIT Escaped();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -656,9 +664,46 @@ void TkvLookupPanel::MemoGridRowSelect()
 
 void TkvLookupPanel::GridEditorShow()
 {
+    if (TqxInplaceEdit* editor = FGrid.InplaceEditor())
+        connect(editor, &QLineEdit::textEdited, this, &TkvLookupPanel::EditorTyped, Qt::UniqueConnection);
     const TqxField* field = FGrid.SelectedField();
     if (FInputPanel.isChecked() && field && field->IsNull())
         Timer_ShowPanel->start();
+}
+
+bool TkvLookupPanel::OpensByItself(const TqxColumn* column) const
+{
+    const TqxField* field = FGrid.SelectedField();
+    return FInputPanel.isChecked() && column && column->ButtonStyle() == cbsEllipsis && field && field->IsNull();
+}
+
+void TkvLookupPanel::EditorTyped()
+{
+    if (FDestroying || isVisible() || !FGrid.EditorMode() || FGrid.InplaceEditor()->text().isEmpty())
+        return;
+    if (const TqxColumn* column = FGrid.SelectedColumn(); OpensByItself(column))
+        ShowLookup(column->FieldName());
+}
+
+void TkvLookupPanel::GridCellClick(TqxColumn* column)
+{
+    if (FDestroying || isVisible() || FGrid.EditorMode() || column != FGrid.SelectedColumn() || FPressRow.IsNull() ||
+        !FBudget.Active() || FBudget.IsEmpty() || FBudget.GetBookmark() != FPressRow || !OpensByItself(column))
+        return;
+    FGrid.SetEditorMode(true);
+}
+
+void TkvLookupPanel::OpenOnCurrentCell()
+{
+    const TqxColumn* column = FGrid.SelectedColumn();
+    if (!column || column->ButtonStyle() != cbsEllipsis)
+        return;
+    FGrid.setFocus();
+    if (FGrid.currentIndex().isValid())
+        FGrid.scrollTo(FGrid.currentIndex());
+    FGrid.SetEditorMode(true);
+    if (FGrid.EditorMode())
+        ShowLookup(column->FieldName());
 }
 
 void TkvLookupPanel::GridEditButtonClick()

@@ -29,6 +29,7 @@ class QTimer;
 class QVBoxLayout;
 class TDataModule_Data;
 class TkvYssDataSet;
+class TqxColumn;
 class TqxDBGrid;
 class TqxDataSource;
 
@@ -50,6 +51,9 @@ public:
     // an open panel is only placed again.
     void ShowLookup(const QString& fieldName);
     void HideLookup();
+    // Puts the editor on the grid's current cell and opens the panel there at
+    // once, when that column is looked up.
+    void OpenOnCurrentCell();
     void SetLookupSource(TqxDataSet& table, const QString& filterField, TFilterMode filterMode,
                          const QString& filterValue);
     // Enter: stores the entry the input matched (a library item whole), or
@@ -82,6 +86,10 @@ public:
     TqxDBGrid* qxDBGrid_LK_ItemName;
     TqxDBGrid* qxDBGrid_LK_MeasureUnit;
     TqxDBGrid* qxDBGrid_LK_Memo;
+
+Q_SIGNALS:
+    // Esc closed the panel: the user gave up on the cell.
+    void Escaped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +125,12 @@ private:
     void GridEditorShow();
     void GridEditButtonClick();
     void TimerTick();
+    // Typing into an empty looked-up cell opens the panel at once with what was typed.
+    void EditorTyped();
+    // A click on an empty looked-up cell of the row already current edits it,
+    // and so opens the panel after the usual delay.
+    void GridCellClick(TqxColumn* column);
+    bool OpensByItself(const TqxColumn* column) const;
     void FocusMoved(QWidget* old, QWidget* now);
     bool InsidePanel(const QWidget* w) const;
     bool InsideGrid(const QWidget* w) const;
@@ -137,4 +151,5 @@ private:
     bool FInputFromLookup = false; // the input is an entry's text, not typed
     bool FSettingInput = false;
     bool FDestroying = false;
+    TqxBookmark FPressRow; // the budget's row when the mouse went down on the grid
 };

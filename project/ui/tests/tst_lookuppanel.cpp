@@ -823,21 +823,41 @@ void TestLookupPanel::automaticOpening()
     }
 }
 
-// What was typed into the cell before the panel came moves into the input
-// box; the cell itself takes nothing until the commit.
+// Typing into an empty looked-up cell brings the panel at once, the key
+// typed in its input box; the cell itself takes nothing until the commit.
 void TestLookupPanel::typedBeforeThePanelCame()
 {
     FHost = std::make_unique<THost>(*FShipped, kPlace);
     FHost->NewItemIn(u"厨房"_s, kUnit);
     QTest::keyClicks(FHost->Grid, u"p"_s);
-    QVERIFY(FHost->Grid->EditorMode());
-    QTest::keyClicks(FHost->Grid->InplaceEditor(), u"f"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(FHost->Panel->isVisible(), 3000);
+    QVERIFY(FHost->Panel->isVisible());
+    QCOMPARE(FHost->Panel->ActivePage(), kUnit);
+    QVERIFY(FHost->Input()->hasFocus());
+    QTest::keyClicks(FHost->Input(), u"f"_s);
     QCOMPARE(FHost->Input()->text(), u"pf"_s);
     QCOMPARE(FHost->Panel->CurrentText(), u"平方米"_s);
     QVERIFY(FHost->Budget.FieldByName(kUnit)->IsNull());
     FHost->Key(Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(FHost->Cell(kUnit), u"平方米"_s);
+
+    // The same from an editor opened first (as F2 or Enter opens it).
+    FHost->NewItemIn(u"厨房"_s, kUnit);
+    FHost->Grid->setFocus();
+    FHost->Grid->SetEditorMode(true);
+    QVERIFY(FHost->Grid->EditorMode());
+    QTest::keyClicks(FHost->Grid->InplaceEditor(), u"t"_s);
+    QVERIFY(FHost->Panel->isVisible());
+    QCOMPARE(FHost->Input()->text(), u"t"_s);
+    FHost->Key(Qt::Key_Escape);
+
+    // A cell that holds a value is typed into as it is.
+    FHost->Grid->setFocus();
+    FHost->Budget.Edit();
+    FHost->Budget.FieldByName(kUnit)->SetAsString(u"米"_s);
+    FHost->Budget.Post();
+    QTest::keyClicks(FHost->Grid, u"x"_s);
+    QVERIFY(FHost->Grid->EditorMode());
+    QVERIFY(!FHost->Panel->isVisible());
 }
 
 void TestLookupPanel::placement_data()

@@ -285,7 +285,7 @@ void TestProjectWindow::saveNewProject()
     FPrompter->AnswerButton(mbYes).AnswerCancel();
     QVERIFY(!w->close());
     const auto& ask = FPrompter->Records.at(1).file;
-    QCOMPARE(FPrompter->Records.at(0).message.Text, u"工程已被修改，是否保存？"_s);
+    QCOMPARE(FPrompter->Records.at(0).message.Text, u"工程【新工程】已被修改，是否保存？"_s);
     QCOMPARE(ask.Title, u"保存工程"_s);
     QCOMPARE(ask.FileName, u"李宅"_s);
     QCOMPARE(ask.Filter, TForm_Project::ProjectFilter);
@@ -320,7 +320,7 @@ void TestProjectWindow::saveAsKeepsTheWindowBound()
     QCOMPARE(FPrompter->Last().file.Title, u"工程另存为模板"_s);
     QCOMPARE(FPrompter->Last().file.Filter, TForm_Project::TemplateFilter);
     QCOMPARE(QDir(FPrompter->Last().file.InitialDir).canonicalPath(), QDir(path(u"模板"_s)).canonicalPath());
-    QCOMPARE(w->windowTitle(), u"工程预算样本"_s);
+    QCOMPARE(w->windowTitle(), u"工程预算样本 *"_s); // still its own, with its unsaved changes
     QCOMPARE(TForm_Project::FileNameOf(w), sample());
     QVERIFY(w->Modified());
 
@@ -353,7 +353,7 @@ void TestProjectWindow::failedSaveKeepsTheWindow()
     }
     const QStringList told = FPrompter->MessageTexts();
     QCOMPARE(told.size(), 2);
-    QCOMPARE(told.first(), u"工程已被修改，是否保存？"_s);
+    QCOMPARE(told.first(), u"工程【工程预算样本】已被修改，是否保存？"_s);
     // The known text, then why: a read-only file and a full disk need different remedies.
     QCOMPARE(told.last().section(u'\n', 0, 0), u"保存文件失败，检查文件是否可写！"_s);
     QVERIFY2(told.last().contains(readOnly ? u"只读"_s : u"磁盘空间不足"_s), qPrintable(told.last()));
@@ -982,9 +982,14 @@ void TestProjectWindow::typedQuantity()
     const double price = ds.FieldByName(u"单价"_s)->AsFloat();
     grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
     FTarget->Codes.clear();
+    const TqxBookmark item = ds.GetBookmark();
     QTest::keyClicks(grid, u"4"_s);
     QVERIFY(grid->EditorMode());
     QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    // Enter went on to the next item's name.
+    QCOMPARE(ds.RowOf(ds.GetBookmark()), ds.RowOf(item) + 1);
+    QCOMPARE(grid->SelectedField()->FieldName(), u"项目名称"_s);
+    ds.GotoBookmark(item);
     QCOMPARE(ds.FieldByName(u"数量"_s)->AsFloat(), 4.0);
     QCOMPARE(ds.FieldByName(u"金额"_s)->AsFloat(), price * 4);
     QVERIFY(w->Modified());
@@ -1023,15 +1028,14 @@ void TestProjectWindow::quickInputTakesAnItem()
 
     QVERIFY(ds.LocateHeader(2));
     const QString group = ds.CurrentGroup()->GroupName();
+    // The new row's name, with the lookup open on it at once.
     w->findChild<QAction*>(u"Row_New"_s)->trigger();
-    grid->SetSelectedIndex(grid->FindColumn(u"项目名称"_s)->Index());
-    QTest::keyClicks(grid, u"m"_s);
-    QVERIFY(grid->EditorMode());
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 3000);
+    QCOMPARE(grid->SelectedField()->FieldName(), u"项目名称"_s);
+    QVERIFY(panel->isVisible());
     QCOMPARE(panel->ActivePage(), u"项目名称"_s);
     QVERIFY(grid->PopWindow());
     QVERIFY(panel->Edit_SelectInput->hasFocus());
-    QTest::keyClicks(panel->Edit_SelectInput, u"tjxaz"_s);
+    QTest::keyClicks(panel->Edit_SelectInput, u"mtjxaz"_s);
     QCOMPARE(panel->Edit_SelectInput->text(), u"mtjxaz"_s);
     QCOMPARE(panel->CurrentText(), u"木踢脚线安装"_s);
     QTest::keyClick(panel->Edit_SelectInput, Qt::Key_Return);
@@ -1050,12 +1054,23 @@ void TestProjectWindow::quickInputTakesAnItem()
     QVERIFY(grid->hasFocus());
     QVERIFY(w->Modified());
 
-    // The quantity cell takes the next keys.
+    // The quantity cell takes the next keys; Enter then makes the room's next
+    // item, the lookup open on its name.
+    const TqxBookmark taken = ds.GetBookmark();
+    const int rows = ds.RecordCount();
     QTest::keyClicks(grid, u"3"_s);
     QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
-    QCOMPARE(ds.FieldByName(u"金额"_s)->AsFloat(), 75.0);
-    QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), u"木踢脚线安装"_s);
+    QCOMPARE(ds.ValueAt(taken, ds.FieldByName(u"金额"_s)->Index()).toDouble(), 75.0);
+    QCOMPARE(ds.ValueAt(taken, ds.FieldByName(u"项目名称"_s)->Index()).toString(), u"木踢脚线安装"_s);
+    QCOMPARE(ds.RecordCount(), rows + 1);
+    QCOMPARE(ds.RowOf(ds.GetBookmark()), ds.RowOf(taken) + 1);
+    QCOMPARE(ds.FieldByName(u"组号"_s)->AsInteger(), 2);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->ActivePage(), u"项目名称"_s);
+    // Esc: no further item after all; the row made for it goes again.
+    QTest::keyClick(panel->Edit_SelectInput, Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
+    QCOMPARE(ds.RecordCount(), rows);
 }
 
 // A cell that holds a value is edited in place; only its ellipsis button
@@ -1138,7 +1153,7 @@ void TestProjectWindow::quickInputFollowsTheWindow()
     w->Document().SetModified();
     FPrompter->AnswerButton(mbCancel);
     QVERIFY(!w->close());
-    QCOMPARE(FPrompter->Last().message.Text, u"工程已被修改，是否保存？"_s);
+    QCOMPARE(FPrompter->Last().message.Text, u"工程【工程预算样本】已被修改，是否保存？"_s);
     QVERIFY(!panel->Timer_ShowPanel->isActive());
     QTest::qWait(2 * TkvLookupPanel::ShowDelay);
     QVERIFY(!panel->isVisible());
