@@ -14,16 +14,20 @@
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
 #include "kvItemWindows.h"
+#include "qxCtrls_ChildWinSet.h"
 #include "kvLookupPanel.h"
+#include "kvProject.h"
 #include "kvYssDataSet.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxDBCtrls_InplaceEdit.h"
 #include "qxScriptedPrompter.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QToolBar>
 #include <QtTest>
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void budgetOfTwoRoomsToTheFeeTotal();
+    void budgetOfThreeRoomsByKeyboardAlone();
 
 private:
     // The project window the main window made, and its parts the user sees.
@@ -53,6 +58,11 @@ private:
     // Keys to the widget that has the focus, as a keyboard sends them.
     static void Keys(const QString& text);
     static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A command of the budget sheet's menu, opened with the menu key and
+    // walked to with the arrow keys.
+    void MenuCommand(const QString& action);
+    // Every key pressed so far.
+    static inline int KeyCount = 0;
 
     std::unique_ptr<TAppStage> FStage;
     std::unique_ptr<TqxScriptedPrompter> FPrompter;
@@ -92,6 +102,7 @@ void TestJourney::cleanup()
 void TestJourney::Keys(const QString& text)
 {
     for (const QChar c : text) {
+        ++KeyCount;
         QWidget* to = QApplication::focusWidget();
         QVERIFY2(to, "no widget has the keyboard");
         if (c.unicode() < 0x80)
@@ -103,8 +114,11 @@ void TestJourney::Keys(const QString& text)
 
 void TestJourney::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    // Before anything has the focus, keys go to the active window.
-    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ++KeyCount;
+    // An open menu has the keyboard; before anything has the focus, keys go to the active window.
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                  : QApplication::focusWidget()      ? QApplication::focusWidget()
+                                                     : QApplication::activeWindow();
     QVERIFY2(to, "no window has the keyboard");
     QTest::keyClick(to, key, modifiers);
 }
@@ -233,6 +247,121 @@ void TestJourney::budgetOfTwoRoomsToTheFeeTotal()
     QVERIFY2(text.contains(u"定制衣柜移门"_s) && text.contains(u"1,850.00"_s), qPrintable(text));
     QVERIFY(text.contains(u"10,108.60"_s));
     QVERIFY(text.contains(u"壹万零壹佰零捌元陆角整"_s));
+}
+
+void TestJourney::MenuCommand(const QString& action)
+{
+    QAction* wanted = Project()->findChild<QAction*>(action);
+    QVERIFY2(wanted, qPrintable(action));
+    Key(Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY2(menu && menu->isVisible(), "the menu key opens no menu");
+    for (int i = 0; i < 30 && menu->activeAction() != wanted; ++i)
+        Key(Qt::Key_Down);
+    QCOMPARE(menu->activeAction(), wanted);
+    Key(Qt::Key_Return);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// The fast path through a budget, timed in keys: three rooms, each made from
+// the sheet's menu, their items by query code and quantity; no mouse at all.
+// An item costs its code and quantity and three keys more (Ctrl+R, Enter,
+// Enter); the next item of the same room only two, for Enter after a quantity
+// makes it; Esc ends a room. The total is read on the page and in the file.
+void TestJourney::budgetOfThreeRoomsByKeyboardAlone()
+{
+    QWidget* tip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
+    Key(Qt::Key_Return);
+    QTRY_VERIFY(!tip->isVisible());
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+
+    Key(Qt::Key_N, Qt::ControlModifier); // 新建
+    QVERIFY(Project());
+    Key(Qt::Key_2, Qt::ControlModifier); // the budget page, the sheet has the keyboard
+    QCOMPARE(Project()->CurrentPage(), u"预算书"_s);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Budget()));
+    MenuCommand(u"View_Place"_s); // rooms
+
+    struct Item {
+        QString Code;
+        QString Quantity;
+        QString Name;
+    };
+    const QList<std::pair<QString, QList<Item>>> rooms{
+        {u"客厅"_s, {{u"smfhdb"_s, u"25.5"_s, u"实木复合地板"_s}, {u"kgczaz"_s, u"8"_s, u"开关插座安装"_s},
+                    {u"xddaz"_s, u"1"_s, u"吸顶灯安装"_s}}},
+        {u"卧室"_s, {{u"qhfhdb"_s, u"14.2"_s, u"强化复合地板"_s}, {u"tdaz"_s, u"4"_s, u"筒灯安装"_s}}},
+        {u"卫生间"_s, {{u"fhdz"_s, u"6"_s, u"防滑地砖"_s}, {u"lkb"_s, u"5.5"_s, u"铝扣板"_s}, {u"fstl"_s, u"20"_s, u"防水涂料"_s}}},
+    };
+    TkvYssDataSet& ds = Project()->BudgetPage->DataSet();
+    QList<int> extraKeys; // per item: the keys besides its code and its quantity
+    for (const auto& [room, items] : rooms) {
+        FPrompter->AnswerText(room);
+        MenuCommand(u"Group_New"_s);
+        for (int i = 0; i < items.size(); ++i) {
+            const Item& item = items.at(i);
+            const int before = KeyCount;
+            if (i == 0)
+                Key(Qt::Key_R, Qt::ControlModifier); // 新增项目: the lookup opens on the name
+            QVERIFY(Panel()->isVisible());
+            QCOMPARE(Panel()->ActivePage(), u"项目名称"_s);
+            Keys(item.Code);
+            Key(Qt::Key_Return);
+            QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), item.Name);
+            QCOMPARE(Budget()->SelectedField()->FieldName(), u"数量"_s);
+            Keys(item.Quantity);
+            Key(Qt::Key_Return);
+            extraKeys << KeyCount - before - int(item.Code.size()) - int(item.Quantity.size());
+        }
+        Key(Qt::Key_Escape); // no further item in this room
+        QVERIFY(!Panel()->isVisible());
+    }
+    qInfo("keys per item besides its code and quantity: %s",
+          qPrintable([&] {
+              QStringList counts;
+              for (int n : extraKeys)
+                  counts << QString::number(n);
+              return counts.join(u' ');
+          }()));
+    QCOMPARE(extraKeys, (QList<int>{3, 2, 2, 3, 2, 3, 2, 2}));
+
+    // Three rooms of named items in the order given, no empty row left behind.
+    QCOMPARE(ds.GroupCount(), 3);
+    int items = 0;
+    for (int row = 0; row < ds.RecordCount(); ++row) {
+        const TqxBookmark b = ds.BookmarkAt(row);
+        if (ds.ValueAt(b, ds.FieldByName(u"行类型"_s)->Index()).toInt() == rtItem) {
+            ++items;
+            QVERIFY(!ds.ValueAt(b, ds.FieldByName(u"项目名称"_s)->Index()).toString().isEmpty());
+        }
+    }
+    QCOMPARE(items, 8);
+    // 6069 + 120 + 50 + 1959.6 + 60 + 450 + 522.5 + 440
+    const double total = 9671.1;
+    QCOMPARE(ds.TotalAmount(), total);
+    QCOMPARE(Project()->BudgetPage->Label_YssTotal->text(), u"工程直接费：9,671.10"_s);
+    QVERIFY(Project()->BudgetPage->Label_YssTotal->isVisible());
+    // Unsaved: the tab and the caption say so.
+    QVERIFY(FMain->windowTitle().endsWith(u" *]"_s));
+    QVERIFY(FMain->qxChildWinSet1->tabText(0).endsWith(u" *"_s));
+
+    // The fee page's total, without the preview: [1] + 17% + 3%.
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(Project()->CurrentPage(), u"取费表"_s);
+    QCOMPARE(Project()->FeePage->Label_QfbTotal->text(), u"工程总造价：11,605.32"_s);
+
+    // Saved with Ctrl+S under the name the user gives.
+    const QString file = FStage->Path(u"工程/三室.KVP"_s);
+    FPrompter->AnswerFiles({file});
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!Project()->Modified());
+    QVERIFY(!FMain->windowTitle().contains(u'*'));
+    QVERIFY(!FMain->qxChildWinSet1->tabText(0).contains(u'*'));
+    kvProject saved;
+    QVERIFY(saved.ReadFromFile(file));
+    QCOMPARE(saved.kvYssDS_Main.TotalAmount(), total);
 }
 
 QTEST_MAIN(TestJourney)

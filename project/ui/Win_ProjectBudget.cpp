@@ -147,6 +147,7 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
             text = u"****"_s;
     };
 
+    qxDBGrid_Yss->installEventFilter(this);
     connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorShow, this, &TProjectBudgetPage::WatchEditor);
     connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorEnter, this, &TProjectBudgetPage::WatchEditor);
     connect(qxFloatPanel_Selected, &TkvLookupPanel::Escaped, this, &TProjectBudgetPage::DropFreshRow);
