@@ -15,6 +15,7 @@
 #include "kvProject.h"
 #include "kvYssDataSet.h"
 #include "qxCtrls_ChildWinSet.h"
+#include "qxCtrls_InputLimit.h"
 #include "qxCtrls_StatusBar.h"
 #include "qxFileSystem.h"
 #include "qxFunctions.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QtTest>
 
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void toolsAndInternetCommands();
     void unwritableHistoryIsToldAndTheLayoutStillSaved();
     void startEditSaveQuit();
+    void unsavedWorkIsMarkedAndNamed();
+    void viewKeysReachTheWindows();
 
 private:
     TForm_Main* make();
@@ -639,6 +643,105 @@ void TestMainWindow::startEditSaveQuit()
         if (saved.kvYssDS_Main.FieldByName(u"项目编码"_s)->AsString() == code)
             found = found || saved.kvYssDS_Main.FieldByName(u"数量"_s)->AsFloat() == 7.5;
     QVERIFY(found);
+}
+
+// The tab and the caption carry "*" while a project holds unsaved changes;
+// the questions at closing say which project they are about.
+void TestMainWindow::unsavedWorkIsMarkedAndNamed()
+{
+    make();
+    FMain->Start();
+    const QString title = FStage->Info->Title();
+    TForm_Project* sampleWindow = FMain->OpenProjectFile(sample());
+    QVERIFY(sampleWindow);
+    QCOMPARE(FMain->qxChildWinSet1->tabText(0), u"工程预算样本"_s);
+    QCOMPARE(FMain->windowTitle(), title + u" - [工程预算样本]"_s);
+
+    sampleWindow->Memo_Project->appendPlainText(u"改动"_s);
+    QCOMPARE(FMain->qxChildWinSet1->tabText(0), u"工程预算样本 *"_s);
+    QCOMPARE(FMain->windowTitle(), title + u" - [工程预算样本 *]"_s);
+    QCOMPARE(sampleWindow->windowTitle(), u"工程预算样本 *"_s);
+
+    // The caption follows the active project; an untouched new one has nothing to save.
+    TForm_Project* fresh = FMain->NewProjectFromFile(FStage->Info->GetFileName(u"标准预算书"_s));
+    QVERIFY(fresh);
+    QCOMPARE(FMain->windowTitle(), title + u" - [新工程]"_s);
+    FMain->MdiArea->setActiveSubWindow(sampleWindow);
+    QTRY_COMPARE(FMain->windowTitle(), title + u" - [工程预算样本 *]"_s);
+
+    // Saved: the marks go.
+    QVERIFY(sampleWindow->SaveProject());
+    QCOMPARE(FMain->qxChildWinSet1->tabText(0), u"工程预算样本"_s);
+    QTRY_COMPARE(FMain->windowTitle(), title + u" - [工程预算样本]"_s);
+
+    // At the end each changed project is asked about by its name, in front.
+    sampleWindow->Memo_Project->appendPlainText(u"再改"_s);
+    fresh->Document().SetModified();
+    FPrompter->Reset();
+    FPrompter->AnswerButton(mbNo).AnswerButton(mbCancel);
+    QVERIFY(!FMain->close());
+    const QStringList asked = FPrompter->MessageTexts();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.contains(u"工程【工程预算样本】已被修改，是否保存？"_s), qPrintable(asked.join(u'|')));
+    QVERIFY2(asked.contains(u"工程【新工程】已被修改，是否保存？"_s), qPrintable(asked.join(u'|')));
+    QCOMPARE(FMain->Projects().size(), 1);
+    QCOMPARE(FMain->MdiArea->activeSubWindow(), static_cast<QMdiSubWindow*>(FMain->Projects().first()));
+    FPrompter->AnswerButton(mbNo);
+    QVERIFY(FMain->close());
+    QCOMPARE(FMain->windowTitle(), title);
+}
+
+// F9 and Shift+F9 bring the item library and the clipboard and take the
+// keyboard there, and send it back when pressed there; F6 goes back to the
+// project, Ctrl+F6 to the next one: from every window of the program.
+void TestMainWindow::viewKeysReachTheWindows()
+{
+    make();
+    FMain->Start();
+    TForm_Project* first = FMain->OpenProjectFile(sample());
+    TForm_Project* second = FMain->NewProjectFromFile(FStage->Info->GetFileName(u"标准预算书"_s));
+    QVERIFY(first && second);
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+    const auto press = [](QKeyCombination key) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QVERIFY(to);
+        QTest::keyClick(to, key.key(), key.keyboardModifiers());
+    };
+    QCOMPARE(action(u"View_ItemTemplate"_s)->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(action(u"View_ItemClipboard"_s)->shortcut(), QKeySequence(u"Shift+F9"_s));
+    QCOMPARE(action(u"View_Project"_s)->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(menuTexts(FMain->menuBar()->findChild<QMenu*>(u"Menu_View"_s)),
+             (QStringList{u"View_Wizard"_s, u"View_ItemTemplate"_s, u"View_ItemClipboard"_s, u"-"_s, u"View_Project"_s,
+                          u"View_NextProject"_s, u"View_PriorProject"_s}));
+
+    // Shown, or only brought forward when shown already: the keyboard goes there.
+    FMain->ItemTemp->hide();
+    action(u"View_ItemTemplate"_s)->setChecked(false);
+    press(Qt::Key_F9);
+    QVERIFY(FMain->ItemTemp->isVisible());
+    QVERIFY(action(u"View_ItemTemplate"_s)->isChecked());
+    QTRY_VERIFY(FMain->ItemTemp->isActiveWindow());
+    // Pressed there: it goes, and the project has the keyboard again.
+    press(Qt::Key_F9);
+    QVERIFY(FMain->ItemTemp->isHidden());
+    QVERIFY(!action(u"View_ItemTemplate"_s)->isChecked());
+    QTRY_VERIFY(FMain->isActiveWindow());
+    QTRY_VERIFY(QApplication::focusWidget() && second->isAncestorOf(QApplication::focusWidget()));
+
+    press(QKeyCombination(Qt::ShiftModifier, Qt::Key_F9));
+    QVERIFY(FMain->ItemClipboard->isVisible());
+    QTRY_VERIFY(FMain->ItemClipboard->isActiveWindow());
+    press(Qt::Key_F6); // from the clipboard back to the project
+    QTRY_VERIFY(FMain->isActiveWindow());
+    QVERIFY(FMain->ItemClipboard->isVisible());
+    QTRY_VERIFY(QApplication::focusWidget() && second->isAncestorOf(QApplication::focusWidget()));
+
+    press(QKeyCombination(Qt::ControlModifier, Qt::Key_F6));
+    QCOMPARE(FMain->ActiveProject(), first);
+    QTRY_VERIFY(QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget()));
+    press(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F6));
+    QCOMPARE(FMain->ActiveProject(), second);
 }
 
 QTEST_MAIN(TestMainWindow)

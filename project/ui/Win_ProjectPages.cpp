@@ -11,6 +11,7 @@
 #include "qxDBCtrls_DBGrid.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -50,7 +51,11 @@ void TForm_Project::FocusPage()
     case 0: to = qxVLE_ProjectInfo; break;
     case 1: to = BudgetPage->qxDBGrid_Yss; break;
     case 2: to = FeePage->qxDBGrid_Qfb; break;
-    case 3: to = PreviewPage->Preview(); break;
+    case 3: // the view inside the preview scrolls with the keys
+        to = PreviewPage->Preview()->findChild<QGraphicsView*>();
+        if (!to)
+            to = PreviewPage->Preview();
+        break;
     default: break;
     }
     if (to && Notebook_Main->isVisible())

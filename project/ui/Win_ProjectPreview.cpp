@@ -89,6 +89,7 @@ TProjectPreview::TProjectPreview(const TAppGlobalInfo& config, TqxPrompter& prom
     connect(FPreview, &QPrintPreviewWidget::paintRequested, this, &TProjectPreview::Paint);
 
     BuildActions();
+    BuildKeys();
     UpdateActions();
 }
 
@@ -120,6 +121,33 @@ void TProjectPreview::BuildActions()
         if (def.Name == u"Preview_Qfb"_s || def.Name == u"Preview_ExportPdf"_s)
             FToolBar->addSeparator();
     }
+}
+
+// The page's commands by keyboard while it is shown; the hints name the keys.
+void TProjectPreview::BuildKeys()
+{
+    const std::pair<QString, QKeySequence> keys[] = {
+        {u"Preview_Cover"_s, QKeySequence(u"Alt+1"_s)},
+        {u"Preview_ProjectInfo"_s, QKeySequence(u"Alt+2"_s)},
+        {u"Preview_Yss"_s, QKeySequence(u"Alt+3"_s)},
+        {u"Preview_Qfb"_s, QKeySequence(u"Alt+4"_s)},
+        {u"Preview_Print"_s, QKeySequence(QKeySequence::Print)},
+        {u"Preview_ExportPdf"_s, QKeySequence(u"Ctrl+E"_s)},
+        {u"Preview_ZoomIn"_s, QKeySequence(u"Ctrl+="_s)},
+        {u"Preview_ZoomOut"_s, QKeySequence(u"Ctrl+-"_s)},
+        {u"Preview_FitWidth"_s, QKeySequence(u"Ctrl+0"_s)},
+    };
+    for (const auto& [name, key] : keys) {
+        QAction* a = FActions.value(name);
+        if (!a)
+            continue;
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        a->setToolTip(a->toolTip() + u" ("_s + key.toString(QKeySequence::NativeText) + u")"_s);
+    }
+    if (QAction* zoomIn = FActions.value(u"Preview_ZoomIn"_s))
+        zoomIn->setShortcuts({QKeySequence(u"Ctrl+="_s), QKeySequence(u"Ctrl++"_s)});
 }
 
 void TProjectPreview::UpdateActions()

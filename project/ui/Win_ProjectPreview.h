@@ -65,6 +65,7 @@ private:
     struct ActionDef;
     static const ActionDef kActions[];
     void BuildActions();
+    void BuildKeys();
     void UpdateActions();
     void Paint(QPrinter* printer);
     void ShowMessageInstead(const QString& text);

@@ -152,12 +152,16 @@ void TestProjectPreview::actions_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("radio");
-    QTest::newRow("cover") << u"Preview_Cover"_s << u"封面"_s << u"预览封面"_s << true;
-    QTest::newRow("info") << u"Preview_ProjectInfo"_s << u"工程信息"_s << u"预览工程信息"_s << true;
-    QTest::newRow("budget") << u"Preview_Yss"_s << u"预算书"_s << u"预览预算书"_s << true;
-    QTest::newRow("fees") << u"Preview_Qfb"_s << u"取费表"_s << u"预览取费表"_s << true;
-    QTest::newRow("print") << u"Preview_Print"_s << u"打印"_s << u"打印内容"_s << false;
-    QTest::newRow("pdf") << u"Preview_ExportPdf"_s << u"导出PDF..."_s << u"把预览中的报表保存为 PDF 文件"_s << false;
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("cover") << u"Preview_Cover"_s << u"封面"_s << u"预览封面"_s << true << QKeySequence(u"Alt+1"_s);
+    QTest::newRow("info") << u"Preview_ProjectInfo"_s << u"工程信息"_s << u"预览工程信息"_s << true
+                          << QKeySequence(u"Alt+2"_s);
+    QTest::newRow("budget") << u"Preview_Yss"_s << u"预算书"_s << u"预览预算书"_s << true << QKeySequence(u"Alt+3"_s);
+    QTest::newRow("fees") << u"Preview_Qfb"_s << u"取费表"_s << u"预览取费表"_s << true << QKeySequence(u"Alt+4"_s);
+    QTest::newRow("print") << u"Preview_Print"_s << u"打印"_s << u"打印内容"_s << false
+                           << QKeySequence(QKeySequence::Print);
+    QTest::newRow("pdf") << u"Preview_ExportPdf"_s << u"导出PDF..."_s << u"把预览中的报表保存为 PDF 文件"_s << false
+                         << QKeySequence(u"Ctrl+E"_s);
 }
 
 void TestProjectPreview::actions()
@@ -166,10 +170,14 @@ void TestProjectPreview::actions()
     QFETCH(QString, caption);
     QFETCH(QString, hint);
     QFETCH(bool, radio);
+    QFETCH(QKeySequence, key);
     QAction* a = FPage->findChild<QAction*>(name);
     QVERIFY(a);
     QCOMPARE(a->text(), caption);
-    QCOMPARE(a->toolTip(), hint);
+    // The hint, and in the tool tip the key too.
+    QCOMPARE(a->statusTip(), hint);
+    QCOMPARE(a->toolTip(), hint + u" ("_s + key.toString(QKeySequence::NativeText) + u")"_s);
+    QCOMPARE(a->shortcut(), key);
     QCOMPARE(a->isCheckable(), radio);
     QCOMPARE(a->actionGroup() != nullptr, radio);
     QVERIFY(FPage->ToolBar()->actions().contains(a));
@@ -178,6 +186,14 @@ void TestProjectPreview::actions()
     // Nothing to print or export before a report is prepared.
     QVERIFY(!FPage->Action(u"Preview_Print"_s)->isEnabled());
     QVERIFY(!FPage->Action(u"Preview_ExportPdf"_s)->isEnabled());
+    // A report by its key, the keyboard anywhere on the page.
+    if (radio) {
+        FPage->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FPage.get()));
+        FPage->Preview()->setFocus();
+        QTest::keyClick(FPage->Preview(), Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        QVERIFY(a->isChecked());
+    }
 }
 
 void TestProjectPreview::showForLastPage_data()

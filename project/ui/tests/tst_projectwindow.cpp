@@ -16,6 +16,8 @@
 #include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
+#include "qxNumbers.h"
+#include "kvMoneyText.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxNotices.h"
@@ -131,6 +133,13 @@ private Q_SLOTS:
     void informationAndRemarksTakeOnlyGbk();
     void groupNamesTheFieldCannotHold_data();
     void groupNamesTheFieldCannotHold();
+    void pagesByKeyboard_data();
+    void pagesByKeyboard();
+    void totalsUnderTheGrids();
+    void enterAfterTheQuantity_data();
+    void enterAfterTheQuantity();
+    void clickOnAnEmptyCellOfTheCurrentRow();
+    void menuKeyOpensTheSheetCommands();
 
 private:
     QString path(const QString& rel) const { return FDir.path() + u'/' + rel; }
@@ -1497,6 +1506,205 @@ void TestProjectWindow::groupNamesTheFieldCannotHold()
         QVERIFY(ds.LocateHeader(1));
         ds.Next();
         QCOMPARE(ds.FieldByName(kvProject::ViewPlace)->AsString(), name);
+    }
+}
+
+void TestProjectWindow::pagesByKeyboard_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("next") << u"工程信息"_s << int(Qt::Key_PageDown) << u"预算书"_s;
+    QTest::newRow("next from the fees") << u"取费表"_s << int(Qt::Key_PageDown) << u"预览"_s;
+    QTest::newRow("next from the last") << u"预览"_s << int(Qt::Key_PageDown) << u"工程信息"_s;
+    QTest::newRow("prior from the first") << u"工程信息"_s << int(Qt::Key_PageUp) << u"预览"_s;
+    QTest::newRow("prior") << u"取费表"_s << int(Qt::Key_PageUp) << u"预算书"_s;
+    QTest::newRow("Ctrl+1") << u"预算书"_s << int(Qt::Key_1) << u"工程信息"_s;
+    QTest::newRow("Ctrl+2") << u"工程信息"_s << int(Qt::Key_2) << u"预算书"_s;
+    QTest::newRow("Ctrl+3") << u"预览"_s << int(Qt::Key_3) << u"取费表"_s;
+    QTest::newRow("Ctrl+4") << u"预算书"_s << int(Qt::Key_4) << u"预览"_s;
+}
+
+// Each page by its key, with the keyboard in the page's own control; the tabs
+// name the keys.
+void TestProjectWindow::pagesByKeyboard()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    TForm_Project* w = open(sample());
+    QVERIFY(w);
+    FArea->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FArea.get()));
+    w->ShowPage(from);
+    w->FocusPage();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && w->Notebook_Main->currentWidget()->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(w->CurrentPage(), to);
+    QCOMPARE(w->TabSet_Main->currentIndex(), TForm_Project::PageCaptions.indexOf(to));
+    focus = QApplication::focusWidget();
+    QVERIFY(focus && w->Notebook_Main->currentWidget()->isAncestorOf(focus));
+    const int index = TForm_Project::PageCaptions.indexOf(to);
+    const QString tip = w->TabSet_Main->tabToolTip(index);
+    QVERIFY2(tip.contains(QKeySequence(u"Ctrl+%1"_s.arg(index + 1)).toString(QKeySequence::NativeText)), qPrintable(tip));
+    QVERIFY2(tip.contains(QKeySequence(u"Ctrl+PgDown"_s).toString(QKeySequence::NativeText)), qPrintable(tip));
+}
+
+// The price is always in sight: the budget's total under its grid, the fee
+// table's last row under the fee grid, following every change.
+void TestProjectWindow::totalsUnderTheGrids()
+{
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TkvQfbDataSet& fees = w->Document().kvQfbDS;
+    QLabel* budgetTotal = w->BudgetPage->Label_YssTotal;
+    QLabel* feeTotal = w->FeePage->Label_QfbTotal;
+    const auto lastFee = [&] {
+        return fees.ValueAt(fees.BookmarkAt(fees.RecordCount() - 1), fees.FieldByName(u"金额"_s)->Index()).toDouble();
+    };
+    QCOMPARE(budgetTotal->text(), u"工程直接费："_s + GroupedMoney(ds.TotalAmount()));
+    QCOMPARE(feeTotal->text(), u"工程总造价："_s + GroupedMoney(lastFee()));
+    QVERIFY(budgetTotal->isVisible());
+
+    // A quantity typed: both follow.
+    const double before = ds.TotalAmount();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    QVERIFY(ds.LocateHeader(1));
+    ds.Next();
+    const TqxBookmark item = ds.GetBookmark();
+    const int amount = ds.FieldByName(u"金额"_s)->Index();
+    const double old = ds.ValueAt(item, amount).toDouble();
+    grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
+    QTest::keyClicks(grid, u"1"_s);
+    QTest::keyClicks(grid->InplaceEditor(), u"000"_s);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    const double after = ds.TotalAmount();
+    QCOMPARE(ds.ValueAt(item, ds.FieldByName(u"数量"_s)->Index()).toDouble(), 1000.0);
+    QVERIFY(after != before);
+    QCOMPARE(after, RoundMoney(before - old + ds.ValueAt(item, amount).toDouble()));
+    QCOMPARE(budgetTotal->text(), u"工程直接费："_s + GroupedMoney(after));
+    QVERIFY(budgetTotal->text().contains(u','));
+    QCOMPARE(feeTotal->text(), u"工程总造价："_s + GroupedMoney(lastFee()));
+
+    // Fees that cannot be computed give no price rather than an old one.
+    fees.Last();
+    fees.Edit();
+    fees.FieldByName(u"计算公式"_s)->SetAsString(u"[1]+"_s);
+    fees.Post();
+    QVERIFY(!fees.ComputeError().isEmpty());
+    QCOMPARE(feeTotal->text(), u"工程总造价：—"_s);
+}
+
+void TestProjectWindow::enterAfterTheQuantity_data()
+{
+    QTest::addColumn<bool>("lastOfItsRoom");
+    QTest::addColumn<bool>("inputPanel");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::addColumn<int>("rowsOn"); // from the row of the quantity
+    QTest::addColumn<bool>("panelOpen");
+    QTest::newRow("an item follows") << false << true << 0 << 1 << false;
+    QTest::newRow("an item follows, 录入板 off") << false << false << 0 << 1 << false;
+    QTest::newRow("last of its room") << true << true << 1 << 1 << true;
+    QTest::newRow("last of its room, 录入板 off") << true << false << 0 << 0 << false;
+}
+
+// Enter after a quantity stores it and goes on to the next item's name; at
+// the end of a room it makes the next item while "录入板" is on.
+void TestProjectWindow::enterAfterTheQuantity()
+{
+    QFETCH(bool, lastOfItsRoom);
+    QFETCH(bool, inputPanel);
+    QFETCH(int, rowsAdded);
+    QFETCH(int, rowsOn);
+    QFETCH(bool, panelOpen);
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    TkvLookupPanel* panel = w->BudgetPage->qxFloatPanel_Selected;
+    w->BudgetPage->Row_InputPanel->setChecked(inputPanel);
+    QVERIFY(lastOfItsRoom ? ds.LocateSubtotal(1) : ds.LocateHeader(1));
+    lastOfItsRoom ? ds.Prior() : ds.Next();
+    const TqxBookmark item = ds.GetBookmark();
+    const int rows = ds.RecordCount();
+    grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
+    QTest::keyClicks(grid, u"7"_s);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    QCOMPARE(ds.ValueAt(item, ds.FieldByName(u"数量"_s)->Index()).toDouble(), 7.0);
+    QVERIFY(!ds.Editing());
+    QCOMPARE(ds.RecordCount(), rows + rowsAdded);
+    QCOMPARE(ds.RowOf(ds.GetBookmark()), ds.RowOf(item) + rowsOn);
+    QCOMPARE(grid->SelectedField()->FieldName(), rowsOn ? u"项目名称"_s : u"数量"_s);
+    QCOMPARE(panel->isVisible(), panelOpen);
+    if (rowsAdded) {
+        QCOMPARE(ds.FieldByName(u"组号"_s)->AsInteger(), 1);
+        // Ctrl+R on the untouched new row makes no second one.
+        QTest::keyClick(panel->Edit_SelectInput, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(ds.RecordCount(), rows + 1);
+        QVERIFY(panel->isVisible());
+    }
+}
+
+// A single click on an empty looked-up cell of the row already current opens
+// the panel after the usual delay; a click that changes the row does not.
+void TestProjectWindow::clickOnAnEmptyCellOfTheCurrentRow()
+{
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    TkvLookupPanel* panel = w->BudgetPage->qxFloatPanel_Selected;
+    const auto click = [&](const QString& field) {
+        const QRect cell = grid->visualRect(grid->Model()->index(ds.RowOf(ds.GetBookmark()), grid->FindColumn(field)->Index()));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    QVERIFY(ds.LocateHeader(1));
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName(u"备注"_s)->Clear();
+    ds.Post();
+    grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
+    click(u"备注"_s);
+    QVERIFY(grid->EditorMode());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 3000);
+    QCOMPARE(panel->ActivePage(), u"备注"_s);
+    QTest::keyClick(panel->Edit_SelectInput, Qt::Key_Escape);
+
+    // Onto another row: only the row changes.
+    const TqxBookmark first = ds.GetBookmark();
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName(u"备注"_s)->Clear();
+    ds.Post();
+    ds.GotoBookmark(first);
+    grid->SetSelectedIndex(grid->FindColumn(u"数量"_s)->Index());
+    const QRect below = grid->visualRect(grid->Model()->index(ds.RowOf(first) + 1, grid->FindColumn(u"备注"_s)->Index()));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below.center());
+    QCOMPARE(ds.RowOf(ds.GetBookmark()), ds.RowOf(first) + 1);
+    QVERIFY(!grid->EditorMode());
+    QTest::qWait(2 * TkvLookupPanel::ShowDelay);
+    QVERIFY(!panel->isVisible());
+}
+
+// The sheet's commands without the mouse: the menu key opens them at the
+// current cell.
+void TestProjectWindow::menuKeyOpensTheSheetCommands()
+{
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
+        QMenu* menu = w->BudgetPage->PopupMenu_Yss;
+        QVERIFY(menu->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QCOMPARE(menu->pos(), grid->viewport()->mapToGlobal(cell.bottomLeft()));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!menu->isVisible());
     }
 }
 
