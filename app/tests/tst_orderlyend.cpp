@@ -223,7 +223,7 @@ void TestOrderlyEnd::logOut()
 
     QCOMPARE(request.Cancelled, cancelled);
     QCOMPARE(FPrompter->MessageTexts(),
-             answer != mbNone ? QStringList{u"工程已被修改，是否保存？"_s} : QStringList());
+             answer != mbNone ? QStringList{u"工程【工程预算样本】已被修改，是否保存？"_s} : QStringList());
     const TqxIniFile setup(setupFile);
     if (cancelled) {
         // Kavelin goes on as it was, with nothing written.

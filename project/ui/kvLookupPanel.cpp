@@ -128,6 +128,7 @@ void TkvLookupPanel::BuildControls()
     ComboBox_LookUpKey->setMinimumContentsLength(3);
     ComboBox_LookUpKey->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBox_LookUpKey->installEventFilter(this);
+    ComboBox_LookUpKey->lineEdit()->installEventFilter(this);
     connect(ComboBox_LookUpKey, &QComboBox::editTextChanged, this, [this](const QString& text) {
         FKeyword = UpperLatin(text);
         ReapplyFilter();
@@ -491,7 +492,9 @@ void TkvLookupPanel::SetInputFromLookup(const QString& text)
 
 bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!FDestroying && watched == FGrid.viewport() && event->type() == QEvent::MouseButtonPress)
+    if (FDestroying)
+        return TqxFloatPanel::eventFilter(watched, event);
+    if (watched == FGrid.viewport() && event->type() == QEvent::MouseButtonPress)
         FPressRow = FBudget.Active() && !FBudget.IsEmpty() && FBudget.State() != TqxDataSetState::Insert
                         ? FBudget.GetBookmark()
                         : TqxBookmark();
@@ -501,6 +504,17 @@ bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
         ComboBox_LookUpKeyExit();
     if (watched == InputControl() && event->type() == QEvent::KeyPress)
         return LookupGridKeyDown(static_cast<QKeyEvent*>(event));
+    if ((watched == ComboBox_LookUpKey || watched == ComboBox_LookUpKey->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab && InputControl()) {
+            InputControl()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Backtab) {
+            Edit_SelectInput->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return TqxFloatPanel::eventFilter(watched, event);
 }
 
@@ -527,6 +541,17 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
         FGrid.setFocus();
         Q_EMIT Escaped();
         return true;
+    // Tab goes round the panel (input box, keyword, list): the grid the panel
+    // floats in would take it for its own cells otherwise.
+    case Qt::Key_Tab:
+        ComboBox_LookUpKey->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Backtab:
+        if (QWidget* list = InputControl()) {
+            list->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ctrl && ActivePage() == kMemo) {
@@ -552,6 +577,12 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
 bool TkvLookupPanel::LookupGridKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_Tab: // round the panel: after the list comes the input box again
+        Edit_SelectInput->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Backtab:
+        ComboBox_LookUpKey->setFocus(Qt::BacktabFocusReason);
+        return true;
     case Qt::Key_Escape:
         HideLookup();
         FGrid.setFocus();

@@ -190,6 +190,7 @@ private Q_SLOTS:
     void placeClick();
     void arrowKeysKeepTheEntry();
     void keysInTheLookupGrid();
+    void everyPartByKeyboard();
     void itemPageOffersTheRowCategory();
     void itemEnterTakesTheMatchedItem();
     void itemNotInLibrary();
@@ -486,6 +487,42 @@ void TestLookupPanel::keysInTheLookupGrid()
     QVERIFY(!FHost->Panel->isVisible());
     QVERIFY(FHost->Grid->hasFocus());
     QCOMPARE(FHost->Cell(kPlace), u"客厅"_s);
+}
+
+// The input box, the keyword box and the list are a round of Tab within the
+// panel; "所有" answers Alt+A. The panel stays open all the while.
+void TestLookupPanel::everyPartByKeyboard()
+{
+    FHost = std::make_unique<THost>(*FShipped, kPlace);
+    FHost->NewItemIn(u"厨房"_s, kName);
+    FHost->Budget.Edit();
+    FHost->Budget.FieldByName(kKind)->SetAsString(u"材料"_s);
+    FHost->Budget.Post();
+    FHost->Open(kName);
+    TkvLookupPanel* p = FHost->Panel;
+    const auto focused = [] { return QApplication::focusWidget(); };
+    QVERIFY(FHost->Input()->hasFocus());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QVERIFY(p->ComboBox_LookUpKey->isAncestorOf(focused()) || focused() == p->ComboBox_LookUpKey);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(p->qxDBGrid_LK_ItemName));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QVERIFY(FHost->Input()->hasFocus());
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), static_cast<QWidget*>(p->qxDBGrid_LK_ItemName));
+    QVERIFY(p->isVisible());
+
+    // All items instead of the row's category, and back.
+    FHost->Input()->setFocus();
+    const int offered = p->CDS_LookUp.RecordCount();
+    QTest::keyClick(FHost->Input(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(p->CheckBox_Filtered->isChecked()); // a mnemonic clicks as the mouse does, a moment later
+    QVERIFY(p->CDS_LookUp.RecordCount() > offered);
+    QVERIFY(FHost->Input()->hasFocus());
+    QTest::keyClick(FHost->Input(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(!p->CheckBox_Filtered->isChecked());
+    QCOMPARE(p->CDS_LookUp.RecordCount(), offered);
+    QVERIFY(p->isVisible());
 }
 
 // An entry whose name starts an earlier entry's name: the arrow keys put its
