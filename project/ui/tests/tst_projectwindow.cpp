@@ -140,6 +140,8 @@ private Q_SLOTS:
     void enterAfterTheQuantity();
     void clickOnAnEmptyCellOfTheCurrentRow();
     void menuKeyOpensTheSheetCommands();
+    void newItemStartsOnItsName_data();
+    void newItemStartsOnItsName();
 
 private:
     QString path(const QString& rel) const { return FDir.path() + u'/' + rel; }
@@ -1705,6 +1707,54 @@ void TestProjectWindow::menuKeyOpensTheSheetCommands()
         QCOMPARE(menu->pos(), grid->viewport()->mapToGlobal(cell.bottomLeft()));
         QTest::keyClick(menu, Qt::Key_Escape);
         QVERIFY(!menu->isVisible());
+    }
+}
+
+void TestProjectWindow::newItemStartsOnItsName_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("inputPanel");
+    QTest::newRow("新增项目") << u"Row_New"_s << true;
+    QTest::newRow("插入项目") << u"Row_Insert"_s << true;
+    QTest::newRow("新增项目, 录入板 off") << u"Row_New"_s << false;
+    QTest::newRow("插入项目, 录入板 off") << u"Row_Insert"_s << false;
+}
+
+// By its key, from a cell of another column: the new row's name is current,
+// with the lookup open on it (or its editor, without "录入板"); Esc takes the
+// untouched row back.
+void TestProjectWindow::newItemStartsOnItsName()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, inputPanel);
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    TkvLookupPanel* panel = w->BudgetPage->qxFloatPanel_Selected;
+    w->BudgetPage->Row_InputPanel->setChecked(inputPanel);
+    QVERIFY(ds.LocateHeader(2));
+    ds.Next();
+    const int at = ds.RowOf(ds.GetBookmark());
+    const int rows = ds.RecordCount();
+    grid->SetSelectedIndex(grid->FindColumn(u"备注"_s)->Index());
+    QAction* action = w->findChild<QAction*>(command);
+    QTest::keyClick(grid, Qt::Key(action->shortcut()[0].key()), action->shortcut()[0].keyboardModifiers());
+    QCOMPARE(ds.RecordCount(), rows + 1);
+    QCOMPARE(ds.FieldByName(u"组号"_s)->AsInteger(), 2);
+    QVERIFY(ds.FieldByName(u"项目名称"_s)->IsNull());
+    if (command == u"Row_Insert"_s)
+        QCOMPARE(ds.RowOf(ds.GetBookmark()), at);
+    QCOMPARE(grid->SelectedField()->FieldName(), u"项目名称"_s);
+    QCOMPARE(panel->isVisible(), inputPanel);
+    if (inputPanel) {
+        QCOMPARE(panel->ActivePage(), u"项目名称"_s);
+        QVERIFY(panel->Edit_SelectInput->hasFocus());
+        QTest::keyClick(panel->Edit_SelectInput, Qt::Key_Escape);
+        QCOMPARE(ds.RecordCount(), rows);
+    } else {
+        QVERIFY(grid->EditorMode());
+        QVERIFY(grid->InplaceEditor()->hasFocus());
     }
 }
 
