@@ -168,13 +168,3 @@ void TProjectBudgetPage::UpdateTotal()
 {
     Label_YssTotal->setText(u"工程直接费：%1"_s.arg(GroupedMoney(FDoc.kvYssDS_Main.TotalAmount())));
 }
-
-void StyleTotalLabel(QLabel* label)
-{
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setContentsMargins(8, 3, 12, 3);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-}

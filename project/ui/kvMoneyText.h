@@ -1,5 +1,6 @@
 #pragma once
-// Money as the estimator reads it on screen and on paper: 10108.6 is "10,108.60".
+// Money as the estimator reads it on screen and on paper (10108.6 is
+// "10,108.60"), and the total lines under the budget and fee grids.
 
 #include "qxNumbers.h"
 
