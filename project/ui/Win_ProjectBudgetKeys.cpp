@@ -151,11 +151,16 @@ void TProjectBudgetPage::DropFreshRow()
     if (!FreshRowUntouched())
         return;
     TkvYssDataSet& ds = FDoc.kvYssDS_Main;
+    // An empty row changes nothing: a document that had no unsaved change
+    // before has none after the row came and went.
+    const bool clean = !FDoc.Modified() && !FDoc.IsNew();
     try {
         qxDBGrid_Yss->SetEditorMode(false);
         if (ds.Editing())
             ds.Cancel();
         ds.DeleteRows({FFreshRow});
+        if (clean)
+            FDoc.ClearModified();
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
     }

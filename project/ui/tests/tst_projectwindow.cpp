@@ -1750,8 +1750,11 @@ void TestProjectWindow::newItemStartsOnItsName()
     if (inputPanel) {
         QCOMPARE(panel->ActivePage(), u"项目名称"_s);
         QVERIFY(panel->Edit_SelectInput->hasFocus());
+        QVERIFY(!w->Modified());
         QTest::keyClick(panel->Edit_SelectInput, Qt::Key_Escape);
         QCOMPARE(ds.RecordCount(), rows);
+        QVERIFY(!w->Modified()); // nothing was changed after all
+        QVERIFY(!w->windowTitle().contains(u'*'));
     } else {
         QVERIFY(grid->EditorMode());
         QVERIFY(grid->InplaceEditor()->hasFocus());
