@@ -36,6 +36,9 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
     };
     ToolButton_Clear = button(u"ToolButton_Clear"_s, u"清空"_s, u"edit-clear"_s);
     ToolButton_Delete = button(u"ToolButton_Delete"_s, u"删除"_s, u"edit-delete"_s);
+    // The current item goes with Del, as in every list of the program.
+    ToolButton_Delete->setShortcut(QKeySequence::Delete);
+    ToolButton_Delete->setToolTip(u"删除 (Del)"_s);
     connect(ToolButton_Clear, &QToolButton::clicked, this, &TForm_ItemClipboard::ClearClick);
     connect(ToolButton_Delete, &QToolButton::clicked, this, &TForm_ItemClipboard::DeleteClick);
 
