@@ -3,8 +3,10 @@
 #include "qxDBCtrls_DBGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -12,7 +14,16 @@ QPointer<TqxGridRowDrag> gDrag;
 
 } // namespace
 
-TqxGridRowDrag::TqxGridRowDrag(TqxDBGrid* source) : QObject(qApp), FSource(source) {}
+TqxGridRowDrag::TqxGridRowDrag(TqxDBGrid* source) : QObject(qApp), FSource(source)
+{
+    FScroll.setInterval(80);
+    connect(&FScroll, &QTimer::timeout, this, [this] {
+        if (!ScrollAtEdge())
+            FScroll.stop();
+        else // the row under the resting mouse is another one now
+            FAccepted = FTarget->RowDragOver(FSource, FTarget->mapFromGlobal(FLast), dsDragMove);
+    });
+}
 
 bool TqxGridRowDrag::Start(TqxDBGrid* source)
 {
@@ -45,25 +56,53 @@ TqxDBGrid* TqxGridRowDrag::GridAt(QWidget* receiver, const QPoint& global)
     return nullptr;
 }
 
+bool TqxGridRowDrag::ScrollAtEdge()
+{
+    if (!FTarget || !FAccepted)
+        return false;
+    QWidget* area = FTarget->viewport();
+    const QPoint at = area->mapFromGlobal(FLast);
+    const int zone = std::max(4, FTarget->verticalHeader()->defaultSectionSize() / 2);
+    if (at.x() < 0 || at.x() >= area->width())
+        return false;
+    int step = 0;
+    if (at.y() >= 0 && at.y() < zone)
+        step = -1;
+    else if (at.y() < area->height() && at.y() >= area->height() - zone)
+        step = 1;
+    QScrollBar* bar = FTarget->verticalScrollBar();
+    const int before = bar->value();
+    if (step != 0)
+        bar->setValue(before + step * bar->singleStep());
+    return bar->value() != before;
+}
+
 void TqxGridRowDrag::Move(QWidget* receiver, const QPoint& global)
 {
+    FLast = global;
     TqxDBGrid* grid = GridAt(receiver, global);
     if (FTarget && FTarget != grid) {
         FTarget->RowDragOver(FSource, QPoint(-1, -1), dsDragLeave);
         FTarget = nullptr;
         FAccepted = false;
     }
+    bool scrolled = false;
     if (grid) {
         const TDragState state = FTarget ? dsDragMove : dsDragEnter;
         FTarget = grid;
+        const int before = grid->verticalScrollBar()->value();
         FAccepted = grid->RowDragOver(FSource, grid->mapFromGlobal(global), state);
+        scrolled = grid->verticalScrollBar()->value() != before; // the host brought a row into sight itself
     }
     QApplication::changeOverrideCursor(FAccepted ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+    if (receiver && (scrolled || ScrollAtEdge()))
+        FScroll.start();
 }
 
 void TqxGridRowDrag::Finish(bool drop, const QPoint& global)
 {
     qApp->removeEventFilter(this);
+    FScroll.stop();
     QApplication::restoreOverrideCursor();
     const QPointer<TqxDBGrid> target = drop && FAccepted ? FTarget : nullptr;
     if (FTarget && !target)

@@ -9,11 +9,13 @@
 // by the drag: the grid under the mouse is asked whether it takes the rows,
 // the cursor says so, and releasing the button over a grid that takes them
 // drops them there. Escape, or releasing anywhere else, ends the drag with
-// nothing dropped.
+// nothing dropped. Held near the top or bottom edge of a grid that takes the
+// rows, the drag scrolls that grid, so a row out of sight can be reached.
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
 class QWidget;
 class TqxDBGrid;
@@ -38,8 +40,12 @@ private:
     static TqxDBGrid* GridAt(QWidget* receiver, const QPoint& global);
     void Move(QWidget* receiver, const QPoint& global);
     void Finish(bool drop, const QPoint& global);
+    // Scrolls the grid under the mouse one row towards the edge the mouse is at; false when not at one.
+    bool ScrollAtEdge();
 
     QPointer<TqxDBGrid> FSource;
     QPointer<TqxDBGrid> FTarget; // the grid under the mouse
     bool FAccepted = false;      // ...and whether it takes the rows
+    QPoint FLast;                // where the mouse was last seen, on the screen
+    QTimer FScroll;              // goes on scrolling while the mouse rests at an edge
 };

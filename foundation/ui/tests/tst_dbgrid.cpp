@@ -193,6 +193,7 @@ private Q_SLOTS:
     void pressOnSelectionDragsItWhole();
     void rowsDraggedToAnotherGrid_data();
     void rowsDraggedToAnotherGrid();
+    void dragScrollsAtTheEdge();
 
     void moveToCell();
     void findColumnAndLayout();
@@ -1238,6 +1239,52 @@ void TestDBGrid::rowsDraggedToAnotherGrid()
     QCOMPARE(selectedRows(to.Items), QList<int>());
     QTest::keyClick(&from, Qt::Key_Up);
     QCOMPARE(table.RecNo(), 1);
+}
+
+// Rows dragged to the bottom edge of a long grid scroll it, so a row below
+// can be reached; away from the edges nothing scrolls.
+void TestDBGrid::dragScrollsAtTheEdge()
+{
+    TItems t;
+    t.Grid.SetRowSelect(true);
+    t.Grid.SetCellClickSelectsRow(true);
+    t.Grid.SetAutoBeginDrag(true);
+    t.Grid.setGeometry(20, 20, 300, 150);
+    TLong to;
+    to.Grid.setGeometry(400, 20, 300, 200);
+    to.Grid.OnDragOver = [&](TqxDBGrid*, QObject*, int x, int y, TDragState state, bool& accept) {
+        accept = state != dsDragLeave;
+        const QPoint cell = to.Grid.MouseCoord(x, y);
+        if (accept && cell.y() > 0)
+            to.Grid.MoveToCell(std::max(cell.x(), 1), cell.y());
+    };
+    QVERIFY(showActive(&to.Grid));
+    QVERIFY(showActive(&t.Grid));
+    // The source is a test grid that only counts drags: this one runs for real.
+    const QPoint at = dataCell(t.Grid, 0);
+    QTest::mousePress(t.Grid.viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(TqxGridRowDrag::Start(&t.Grid));
+    QWidget* area = to.Grid.viewport();
+    QScrollBar* bar = to.Grid.verticalScrollBar();
+    QTest::mouseMove(area, QPoint(50, area->height() / 2));
+    QCOMPARE(bar->value(), 0);
+    int last = bar->value();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseMove(area, QPoint(50 + i, area->height() - 2));
+        QVERIFY(bar->value() > last);
+        last = bar->value();
+        // The row under the mouse follows, and it is in sight.
+        QVERIFY(to.CurrentInView());
+    }
+    // Away from the edges the view stays where it is.
+    QTest::mouseMove(area, QPoint(50, area->height() / 2));
+    last = bar->value();
+    QTest::mouseMove(area, QPoint(51, area->height() / 2));
+    QCOMPARE(bar->value(), last);
+    QTest::mouseMove(area, QPoint(50, 2));
+    QVERIFY(bar->value() < last);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(50, 2));
+    QVERIFY(!TqxGridRowDrag::Source());
 }
 
 // ---------------------------------------------------------------- cells by position, columns
