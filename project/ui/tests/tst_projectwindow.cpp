@@ -16,6 +16,7 @@
 #include "qxCtrls_InputLimit.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
+#include "qxDBCtrls_GridDelegate.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxNotices.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void drawing_data();
     void drawing();
     void rowSelectionAndInput();
+    void newRowFromAHeaderIsMarkedAndInView();
     void groupCommands();
     void pasteIntoGroup();
     void feePage();
@@ -501,6 +503,30 @@ void TestProjectWindow::rowSelectionAndInput()
     ds.FieldByName(u"数量"_s)->SetAsFloat(3.33335);
     ds.Post();
     QCOMPARE(ds.FieldByName(u"金额"_s)->AsFloat(), 41.6675);
+}
+
+// A new row made while a group header is current: the view goes to it and
+// its current cell carries the frame, whichever group it lands in.
+void TestProjectWindow::newRowFromAHeaderIsMarkedAndInView()
+{
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    for (int group = 1; group <= ds.GroupCount(); ++group) {
+        QVERIFY(ds.LocateHeader(group));
+        QVERIFY(grid->Options() & dgRowSelect);
+        w->findChild<QAction*>(u"Row_New"_s)->trigger();
+        QVERIFY(!(grid->Options() & dgRowSelect));
+        const QModelIndex current = grid->currentIndex();
+        QCOMPARE(current.row(), ds.RecNo() - 1);
+        const QRect cell = grid->visualRect(current);
+        QVERIFY2(grid->viewport()->rect().contains(cell), qPrintable(u"group %1"_s.arg(group)));
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(cell.left(), cell.center().y()), TqxDBGridDelegate::FocusFrameColor);
+        QCOMPARE(image.pixelColor(cell.left() + 4, cell.top()), TqxDBGridDelegate::FocusFrameColor);
+        ds.Cancel();
+    }
 }
 
 void TestProjectWindow::groupCommands()
