@@ -310,8 +310,10 @@ bool RunRecordSearch(TqxDBGrid* grid, const TRecordSearch& search, bool fromNext
     if (canSelect)
         grid->SetCurrentRowSelected(true);
     Q_EMIT grid->OnAfterRowSelect();
-    if (grid->currentIndex().isValid())
-        grid->scrollTo(grid->currentIndex(), QAbstractItemView::EnsureVisible);
+    // A row brought into view stands in the middle, not at an edge where the eye misses it.
+    const QModelIndex at = grid->currentIndex();
+    if (at.isValid() && !grid->viewport()->rect().contains(grid->visualRect(at)))
+        grid->scrollTo(at, QAbstractItemView::PositionAtCenter);
     return true;
 }
 
