@@ -22,8 +22,14 @@ void TProjectBudgetPage::MoveGroup(int delta)
     if (!group)
         return;
     // Bookmarks of the selection stay valid: the rows only change places.
-    if (ds.MoveGroup(group, delta))
+    // The grid is told of a whole new order, which would put an open cell
+    // back on the first column; the user stays in the cell they were in.
+    const int column = qxDBGrid_Yss->SelectedIndex();
+    if (ds.MoveGroup(group, delta)) {
+        if (column >= 0 && !(qxDBGrid_Yss->Options() & dgRowSelect))
+            qxDBGrid_Yss->SetSelectedIndex(column);
         qxDBGrid_Yss->scrollTo(qxDBGrid_Yss->currentIndex());
+    }
     UpdateActions();
 }
 

@@ -1525,11 +1525,17 @@ void TestProjectWindow::groupMovesAndFindByKeys()
     if (action.startsWith(u"Group_"_s)) {
         const bool up = action == u"Group_MoveUp"_s;
         QVERIFY(a->isEnabled());
-        QTest::keyClick(grid, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        // Also while a price is being typed: the keys reach the command from the cell's editor.
+        grid->SetSelectedIndex(grid->FindColumn(u"单价"_s)->Index());
+        grid->SetEditorMode(true);
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY(keys && (keys == grid || grid->isAncestorOf(keys)));
+        QTest::keyClick(keys, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
         if (!up)
-            QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(names().indexOf(u"客厅"_s), up ? 1 : 2);
         QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), item); // the cursor went along
+        QCOMPARE(grid->SelectedField()->FieldName(), u"单价"_s);   // and the cell too
         QVERIFY(w->Modified());
         // At either end the move that leads out is off.
         QVERIFY(ds.LocateHeader(up ? 1 : ds.GroupCount()));
