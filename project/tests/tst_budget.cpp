@@ -530,6 +530,19 @@ void TestBudget::equalKeysKeepEntryOrder()
     other.LoadBudget(FDs->SaveToBytes());
     other.SetGroupField(u"施工地点"_s);
     QCOMPARE(Column(other, u"项目名称"_s), entered);
+
+    // A file whose inserted row is stored last: its line number tells where it stands.
+    TkvYssDataSet stored;
+    const std::pair<QString, int> rows[] = {{u"拆旧"_s, 1}, {u"防水"_s, 3}, {u"贴砖"_s, 4}, {u"水电"_s, 2}};
+    for (const auto& [name, no] : rows) {
+        AddItem(stored, {u"厨房"_s, u"装修工程"_s, name, 1, 1});
+        stored.Edit();
+        stored.FieldByName(u"组号"_s)->SetAsInteger(1);
+        stored.FieldByName(u"序号"_s)->SetAsInteger(no);
+        stored.Post();
+    }
+    stored.SetGroupField(u"施工地点"_s);
+    QCOMPARE(Column(stored, u"项目名称"_s), entered);
 }
 
 void TestBudget::itemsFollowTheOtherViewsOrder()
