@@ -301,7 +301,14 @@ bool RunRecordSearch(TqxDBGrid* grid, const TRecordSearch& search, bool fromNext
         ShowMessage(u"对不起，没有找到您所需匹配的记录！"_s, u"没找到"_s, TMsgIcon::Information);
         return false;
     }
-    table->GotoBookmark(walk.GetBookmark());
+    // Whether the row is in sight before the grid follows the move: a row
+    // brought into view stands in the middle, not at an edge where the eye
+    // misses it.
+    const TqxBookmark row = walk.GetBookmark();
+    const int column = std::max(grid->currentIndex().column(), 0);
+    const QModelIndex before = grid->model() ? grid->model()->index(table->RowOf(row), column) : QModelIndex();
+    const bool inSight = before.isValid() && grid->viewport()->rect().contains(grid->visualRect(before));
+    table->GotoBookmark(row);
     // The row found is the one marked: current, in view and selected.
     grid->ClearSelectedRows();
     bool canSelect = true;
@@ -310,9 +317,8 @@ bool RunRecordSearch(TqxDBGrid* grid, const TRecordSearch& search, bool fromNext
     if (canSelect)
         grid->SetCurrentRowSelected(true);
     Q_EMIT grid->OnAfterRowSelect();
-    // A row brought into view stands in the middle, not at an edge where the eye misses it.
     const QModelIndex at = grid->currentIndex();
-    if (at.isValid() && !grid->viewport()->rect().contains(grid->visualRect(at)))
+    if (at.isValid() && (!inSight || !grid->viewport()->rect().contains(grid->visualRect(at))))
         grid->scrollTo(at, QAbstractItemView::PositionAtCenter);
     return true;
 }

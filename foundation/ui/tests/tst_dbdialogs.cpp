@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -503,9 +504,20 @@ void TestDBDialogs::recordFindShowsTheRow()
         return f.Grid->Model()->CurrentRow() == f.Items.RecNo() - 1 && cell.isValid() &&
                f.Grid->viewport()->rect().contains(cell);
     };
+    // A row brought into view stands in the middle, where the eye finds it.
+    const auto rowInTheMiddle = [&] {
+        const QRect cell = f.Grid->visualRect(f.Grid->currentIndex());
+        const int height = f.Grid->viewport()->height();
+        return cell.top() > height / 4 && cell.bottom() < height * 3 / 4;
+    };
     QVERIFY(RunRecordSearch(f.Grid, {{{u"项目名称"_s, u"砖250"_s}}}, false));
     QCOMPARE(f.Current(), u"墙砖250"_s);
     QVERIFY(rowInView());
+    QVERIFY(rowInTheMiddle());
+    // One already in sight is not scrolled to.
+    const int top = f.Grid->verticalScrollBar()->value();
+    QVERIFY(RunRecordSearch(f.Grid, {{{u"项目名称"_s, u"砖252"_s}}}, false));
+    QCOMPARE(f.Grid->verticalScrollBar()->value(), top);
     // Back near the top, going on from the last row.
     QVERIFY(RunRecordSearch(f.Grid, {{{u"编码"_s, u"B2"_s}}}, true));
     QCOMPARE(f.Current(), u"石膏线"_s);
