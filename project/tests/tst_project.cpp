@@ -44,6 +44,8 @@ private Q_SLOTS:
     void recoveryKeepsTheWorkNotTheFile_data();
     void recoveryKeepsTheWorkNotTheFile();
     void groupOrderSavedWithTheProject();
+    void groupOrderSectionAsFound_data();
+    void groupOrderSectionAsFound();
 
 private:
     QString sample() const { return FDir.filePath(u"预算示例.KVP"_s); }
@@ -723,6 +725,41 @@ void TestProject::groupOrderSavedWithTheProject()
     kvProject third;
     QVERIFY(third.OpenFile(cleared));
     QCOMPARE(groupNames(third.kvYssDS_Main), byName);
+}
+
+void TestProject::groupOrderSectionAsFound_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QStringList>("first"); // the leading groups; the rest follow by name
+    const auto gbk = [](const QString& text) { return Gbk::Encode(text); };
+    QTest::newRow("bytes that are no text") << QByteArray("\xff\x00\x81=\r\n\x01", 7) << QStringList{u"餐厅"_s};
+    QTest::newRow("other views and lines without a name")
+        << gbk(u"视图=客厅\r\n没有等号\r\n=书房\r\n施工地点=客厅\r\n"_s) << QStringList{u"客厅"_s, u"餐厅"_s};
+    QTest::newRow("a room twice") << gbk(u"施工地点=客厅\r\n施工地点=书房\r\n施工地点=客厅\r\n"_s)
+                                  << QStringList{u"客厅"_s, u"书房"_s, u"餐厅"_s};
+    QTest::newRow("a kept group without a name") << gbk(u"施工地点/新建=\r\n施工地点=书房\r\n"_s)
+                                                 << QStringList{u"书房"_s, u"餐厅"_s};
+    QTest::newRow("a room no item is in any more") << gbk(u"施工地点=阳台\r\n施工地点=整体\r\n"_s)
+                                                   << QStringList{u"整体"_s, u"餐厅"_s};
+    QTest::newRow("a kept room without items") << gbk(u"施工地点/新建=阳台\r\n施工地点=整体\r\n"_s)
+                                               << QStringList{u"阳台"_s, u"整体"_s, u"餐厅"_s};
+}
+
+// A section from another program or a damaged file opens: what it says that
+// makes sense is taken, the rest is passed over.
+void TestProject::groupOrderSectionAsFound()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, first);
+    TqxScriptedPrompter prompter;
+    const QString path = variant([&](TKVFile& f) { f.SaveSection(kvProject::GroupOrderSection, section); });
+    kvProject doc;
+    QVERIFY(doc.OpenFile(path));
+    const QStringList names = groupNames(doc.kvYssDS_Main);
+    QCOMPARE(names.mid(0, first.size()), first);
+    QVERIFY(!names.contains(QString()));
+    QCOMPARE(names.size(), 7 + (first.contains(u"阳台"_s) ? 1 : 0));
+    QVERIFY(prompter.Records.empty());
 }
 
 QTEST_GUILESS_MAIN(TestProject)
