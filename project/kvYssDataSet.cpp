@@ -353,7 +353,8 @@ void TkvYssDataSet::Regroup()
     const TGroupOrder& otherOrder = GroupOrder(otherName);
     QHash<QString, int> otherRanks;
     for (qsizetype i = 0; i < otherOrder.size(); ++i)
-        otherRanks.insert(otherOrder[i].Name, int(i));
+        if (!otherRanks.contains(otherOrder[i].Name))
+            otherRanks.insert(otherOrder[i].Name, int(i));
     std::vector<Item> items;
     int pos = 0;
     for (First(); !Eof(); Next(), ++pos) {
