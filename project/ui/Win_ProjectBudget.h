@@ -55,6 +55,11 @@ public:
     void DeleteGroup();
     void MoveToHead();
     void MoveToTail();
+    // A whole group one place up or down, the cursor staying on its row.
+    void MoveGroupUp();
+    void MoveGroupDown();
+    // Repeats the last find from the row after the current one.
+    void FindNextRow();
 
     TqxDBGrid* qxDBGrid_Yss;
     TqxDataSource* DataSource_Yss;
@@ -75,6 +80,8 @@ private:
     void AfterScroll();
     void GroupChanging(const QString& oldGroup, const QString& newGroup);
     bool CurrentIsItem() const;
+    void MoveGroup(int delta);
+    void UpdateGroupOrderActions();
 
     kvProject& FDoc;
     TDataModule_Data& FData;
