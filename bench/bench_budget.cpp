@@ -43,6 +43,22 @@ void BM_Regroup(benchmark::State& state)
 }
 BENCHMARK(BM_Regroup)->Unit(benchmark::kMillisecond);
 
+// One room up a place: the rows of two groups trade places in the view.
+void BM_MoveGroup(benchmark::State& state)
+{
+    TkvYssDataSet ds;
+    fill(ds);
+    ds.SetGroupField(u"施工地点"_s);
+    TGroupInfo* group = ds.Groups(30);
+    int delta = -1;
+    for (auto _ : state) {
+        ds.MoveGroup(group, delta);
+        delta = -delta;
+    }
+    state.counters["groups"] = ds.GroupCount();
+}
+BENCHMARK(BM_MoveGroup)->Unit(benchmark::kMillisecond);
+
 void BM_QuantityEdit(benchmark::State& state)
 {
     TkvYssDataSet ds;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 using namespace Qt::StringLiterals;
+using FileSystem::StdPath;
 
 namespace FileSet {
 
@@ -40,19 +41,10 @@ struct TJournal {
     QList<TEntry> Entries;
 };
 
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 bool exists(const QString& path)
 {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(fsPath(path), ec));
+    return std::filesystem::exists(std::filesystem::symlink_status(StdPath(path), ec));
 }
 
 void step(const QString& area, QStringView name) { CrashPoint::Reach(QString(area + u'.' + name)); }
@@ -62,7 +54,7 @@ void step(const QString& area, QStringView name) { CrashPoint::Reach(QString(are
 void renameOver(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    std::filesystem::rename(StdPath(from), StdPath(to), ec);
     if (ec)
         throw EFileError(u"替换文件 "_s + to + u" 失败："_s + QString::fromLocal8Bit(ec.message()));
 }
@@ -72,7 +64,7 @@ void removeFile(const QString& path)
     if (!exists(path))
         return;
     std::error_code ec;
-    std::filesystem::remove(fsPath(path), ec);
+    std::filesystem::remove(StdPath(path), ec);
     if (ec)
         throw EFileError(u"删除文件 "_s + path + u" 失败："_s + QString::fromLocal8Bit(ec.message()));
 }
@@ -81,7 +73,7 @@ void removeFile(const QString& path)
 void removeQuietly(const QString& path)
 {
     std::error_code ec;
-    std::filesystem::remove(fsPath(path), ec);
+    std::filesystem::remove(StdPath(path), ec);
 }
 
 QString stateName(TState state)

@@ -22,6 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace FileSystem {
 
+std::filesystem::path StdPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 namespace {
 
 QString withNativeSeparators(const QString& path)
@@ -70,19 +79,10 @@ QString resolveCase(const QString& path)
     return current;
 }
 
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 bool isRegularFile(const QString& path)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(fsPath(path), ec);
+    return std::filesystem::is_regular_file(StdPath(path), ec);
 }
 
 // The file a symbolic link finally names, so that saving through a link
@@ -251,7 +251,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
         if (!writeAllowed(target))
             throw fail(u"文件是只读的。"_s);
         std::error_code ec;
-        if (std::filesystem::hard_link_count(fsPath(target), ec) > 1 && !ec)
+        if (std::filesystem::hard_link_count(StdPath(target), ec) > 1 && !ec)
             throw fail(u"文件还有其他硬链接的名称，替换它会使这些名称不再指向同一个文件；请先把它复制为独立的文件。"_s);
     }
     QTemporaryFile tmp(info.absolutePath() + u"/."_s + info.fileName() + u".XXXXXX"_s);
@@ -276,7 +276,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& data)
     tmp.close(); // an open file cannot be renamed here
 #endif
     std::error_code ec;
-    std::filesystem::rename(fsPath(tmp.fileName()), fsPath(target), ec);
+    std::filesystem::rename(StdPath(tmp.fileName()), StdPath(target), ec);
     if (ec)
         throw fail(QString::fromLocal8Bit(ec.message()));
     tmp.setAutoRemove(false);
@@ -296,7 +296,7 @@ QString ReplaceTarget(const QString& path)
     if (!writeAllowed(target))
         throw fail(u"文件是只读的。"_s);
     std::error_code ec;
-    if (std::filesystem::hard_link_count(fsPath(target), ec) > 1 && !ec)
+    if (std::filesystem::hard_link_count(StdPath(target), ec) > 1 && !ec)
         throw fail(u"文件还有其他硬链接的名称，替换它会使这些名称不再指向同一个文件；请先把它复制为独立的文件。"_s);
     return info.absoluteFilePath();
 }

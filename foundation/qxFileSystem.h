@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <filesystem>
+
 class QFileDevice;
 
 namespace FileSystem {
@@ -17,6 +19,9 @@ namespace FileSystem {
 QString NativePath(const QString& path);
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
+// The path in the form std::filesystem takes, encoded as the system names
+// files, for the calls Qt has no counterpart of (links, renames over a file).
+std::filesystem::path StdPath(const QString& path);
 
 // Whole-file read; throws EFileError naming the file when it cannot be read.
 // Only regular files are read, and never more than the size the file had when

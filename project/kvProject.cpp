@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 const QString kvProject::ViewPlace = u"施工地点"_s;
 const QString kvProject::ViewKind = u"项目类别"_s;
+const QString kvProject::GroupOrderSection = u"分组顺序"_s;
 const QString kvProject::RecoveryOriginal = u"恢复_原文件"_s;
 
 namespace {
@@ -23,6 +24,7 @@ const QString sFees = u"取费表"_s;
 const QString sBudgetLayout = u"预算书网格布局"_s;
 const QString sFeeLayout = u"取费表网格布局"_s;
 const QString pView = u"视图"_s;
+const QString kKeptMark = u"/新建"_s;
 const QString pInputPanel = u"录入板"_s;
 
 QByteArray linesText(const QStringList& lines)
@@ -79,6 +81,34 @@ QList<TColumnLayout> ParseGridLayout(const QByteArray& text, const QStringList& 
         out.append({name, *visible, width});
     }
     return out;
+}
+
+QByteArray FormatGroupOrders(const TkvYssDataSet& budget)
+{
+    QStringList lines;
+    for (const QString& view : {kvProject::ViewPlace, kvProject::ViewKind})
+        for (const TGroupOrderEntry& e : budget.GroupOrder(view))
+            lines.append(view + (e.Kept ? kKeptMark : QString()) + u'=' + e.Name);
+    return linesText(lines);
+}
+
+void ParseGroupOrders(const QByteArray& text, TkvYssDataSet& budget)
+{
+    std::map<QString, TGroupOrder> orders;
+    for (const QString& line : textLines(text)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QString view = line.left(eq);
+        const bool kept = view.endsWith(kKeptMark);
+        if (kept)
+            view.chop(kKeptMark.size());
+        if (view == kvProject::ViewPlace || view == kvProject::ViewKind)
+            orders[view].append({line.mid(eq + 1), kept});
+    }
+    budget.ClearGroupOrders();
+    for (const auto& [view, order] : orders)
+        budget.SetGroupOrder(view, order);
 }
 
 std::optional<bool> ReadBoolean(const QString& text)
@@ -201,6 +231,10 @@ bool kvProject::ReadDocument()
             throw damaged(sBudget, e);
         }
     }
+    // Without a saved order the groups come in name order.
+    kvYssDS_Main.ClearGroupOrders();
+    if (const auto text = KVFile_Main.SectionData(GroupOrderSection))
+        ParseGroupOrders(*text, kvYssDS_Main);
     // A missing or unknown view shows the categories; the budget is always regrouped.
     SetView(KVFile_Main.ReadValue(pView));
     if (const auto text = KVFile_Main.SectionData(sInfo))
@@ -249,6 +283,10 @@ void kvProject::WriteDocument()
     KVFile_Main.WriteValue(pInputPanel, InputPanel ? u"-1"_s : u"0"_s);
     kvYssDS_Main.MergeChangeLog();
     KVFile_Main.SaveSection(sBudget, kvYssDS_Main.SaveToBytes());
+    // A section of its own: readers that do not know it pass over it.
+    const QByteArray orders = FormatGroupOrders(kvYssDS_Main);
+    if (!orders.isEmpty() || KVFile_Main.HasSection(GroupOrderSection))
+        KVFile_Main.SaveSection(GroupOrderSection, orders);
     KVFile_Main.SaveSection(sInfo, linesText(ProjectInfo.Lines()));
     KVFile_Main.SaveSection(sRemarks, linesText(Remarks));
     kvQfbDS.MergeChangeLog();

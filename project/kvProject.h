@@ -35,6 +35,12 @@ QByteArray FormatGridLayout(const QList<TColumnLayout>& columns);
 // without "," raises "网格流格式不正确！".
 QList<TColumnLayout> ParseGridLayout(const QByteArray& text, const QStringList& fieldNames);
 
+// The group orders of both views as the text of their own section: one line
+// a group, in order, "施工地点=客厅", or "施工地点/新建=阳台" for a group the
+// user made that stays without items. Lines of other views are left out.
+QByteArray FormatGroupOrders(const TkvYssDataSet& budget);
+void ParseGroupOrders(const QByteArray& text, TkvYssDataSet& budget);
+
 // "-1", "0", any whole number, "True" or "False"; nullopt for anything else.
 std::optional<bool> ReadBoolean(const QString& text);
 
@@ -42,6 +48,7 @@ class kvProject {
 public:
     static const QString ViewPlace; // "施工地点"
     static const QString ViewKind;  // "项目类别"
+    static const QString GroupOrderSection; // "分组顺序"
 
     kvProject();
     kvProject(const kvProject&) = delete;

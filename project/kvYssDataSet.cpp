@@ -2,10 +2,16 @@
 
 #include "qxErrors.h"
 #include "qxNumbers.h"
+#include "qxRecord.h"
+#include "GbkText.h"
 
 #include <QBuffer>
 #include <QIODevice>
+#include <QHash>
+#include <QSet>
+#include <limits>
 #include <map>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +126,8 @@ TGroupInfo* TkvYssDataSet::AddGroup(const QString& name)
         throw EKavelinErr(u"该组“"_s + name + u"”已存在！"_s);
     FGroups.push_back(std::make_unique<TGroupInfo>(this, GroupCount() + 1, name));
     TGroupInfo* group = FGroups.back().get();
+    group->Kept = true;
+    SyncGroupOrder();
     {
         Locked lock(*this);
         Append();
@@ -174,6 +182,7 @@ void TkvYssDataSet::DeleteGroup(const QString& name, bool deleteRows)
         if (deleteRows)
             DeleteGroupRows(group->GroupNo);
         std::erase_if(FGroups, [&](const auto& g) { return g.get() == group; });
+        SyncGroupOrder();
     }
     Changed();
 }
@@ -303,6 +312,8 @@ void TkvYssDataSet::Renumber(int groupNo)
 
 void TkvYssDataSet::Regroup()
 {
+    // The order is the view's as it stood: clearing the groups must not wipe it.
+    const TGroupOrder order = GroupOrder(FGroupField);
     Locked lock(*this);
     ClearGroups();
 
@@ -320,67 +331,205 @@ void TkvYssDataSet::Regroup()
 
     const bool byPlace = FGroupField == fPlace;
     const bool byKind = FGroupField == fKind;
-    if (byPlace)
-        SetIndexFieldNames(fPlace + u';' + fKind);
-    else if (byKind)
-        SetIndexFieldNames(fKind + u';' + fPlace);
+    const QString otherName = byPlace ? fKind : (byKind ? fPlace : QString());
     TqxField* keyField = FGroupField.isEmpty() ? nullptr : FindField(FGroupField);
+    TqxField* otherField = otherName.isEmpty() ? nullptr : FindField(otherName);
     TqxField* no = FieldByName(fNo);
     TqxField* groupNo = FieldByName(fGroupNo);
     TqxField* price = FieldByName(fPrice);
     TqxField* quantity = FieldByName(fQuantity);
     TqxField* name = FieldByName(fName);
 
-    struct Summary {
+    // The items in stored order, with where they stood before.
+    struct Item {
+        int pos;
         QString key;
-        int a, c, n;
-        double t;
+        QByteArray other;
+        int otherRank;
+        int oldGroup, oldNo;
+        int group = 0;
     };
-    std::vector<Summary> summaries;
-    First();
-    Summary s{keyField ? keyField->AsString() : QString(), 1, 0, 0, 0.0};
-    bool any = false;
-    for (; !Eof(); Next()) {
+    constexpr int unnumbered = std::numeric_limits<int>::max();
+    const TGroupOrder& otherOrder = GroupOrder(otherName);
+    QHash<QString, int> otherRanks;
+    for (qsizetype i = 0; i < otherOrder.size(); ++i)
+        if (!otherRanks.contains(otherOrder[i].Name))
+            otherRanks.insert(otherOrder[i].Name, int(i));
+    std::vector<Item> items;
+    int pos = 0;
+    for (First(); !Eof(); Next(), ++pos) {
         if (type->IsNull() || type->AsInteger() != rtItem)
             continue; // rows of other kinds keep out of the groups
-        const QString key = keyField ? keyField->AsString() : QString();
-        if (any && key != s.key) {
-            summaries.push_back(s);
-            s = {key, s.a + 1, 0, 0, 0.0};
-        } else if (!any) {
-            s.key = key;
-        }
-        any = true;
+        const QString other = otherField ? otherField->AsString() : QString();
+        items.push_back({pos, keyField ? keyField->AsString() : QString(), Gbk::Encode(other),
+                         int(otherRanks.value(other, int(otherOrder.size()))),
+                         groupNo->IsNull() ? unnumbered : groupNo->AsInteger(), no->IsNull() ? unnumbered : no->AsInteger()});
+    }
+
+    // The groups: those of the order first, then the new ones by name.
+    QStringList names;
+    QHash<QString, int> groupOf;
+    std::vector<bool> kept;
+    QSet<QString> present;
+    for (const Item& it : items)
+        present.insert(it.key);
+    for (const TGroupOrderEntry& e : order) {
+        if (groupOf.contains(e.Name))
+            continue;
+        const bool keep = e.Kept && !e.Name.isEmpty();
+        if (!present.contains(e.Name) && !keep)
+            continue;
+        groupOf.insert(e.Name, int(names.size()));
+        names.append(e.Name);
+        kept.push_back(keep);
+    }
+    QList<QString> fresh;
+    for (const QString& key : std::as_const(present))
+        if (!groupOf.contains(key))
+            fresh.append(key);
+    std::sort(fresh.begin(), fresh.end(), [](const QString& a, const QString& b) {
+        return qxCompare::Bytes(Gbk::Encode(a), Gbk::Encode(b)) < 0;
+    });
+    for (const QString& key : std::as_const(fresh)) {
+        groupOf.insert(key, int(names.size()));
+        names.append(key);
+        kept.push_back(false);
+    }
+
+    // Inside a group: the other view's order, then the order the items stood
+    // in (their old group and line), then stored order.
+    for (Item& it : items)
+        it.group = groupOf.value(it.key);
+    std::vector<int> sorted(items.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int x, int y) {
+        const Item& a = items[size_t(x)];
+        const Item& b = items[size_t(y)];
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.otherRank != b.otherRank)
+            return a.otherRank < b.otherRank;
+        if (const int c = qxCompare::Bytes(a.other, b.other); c != 0)
+            return c < 0;
+        if (a.oldGroup != b.oldGroup)
+            return a.oldGroup < b.oldGroup;
+        return a.oldNo < b.oldNo;
+    });
+
+    struct Summary {
+        int c = 0, n = 0;
+        double t = 0;
+    };
+    std::vector<Summary> summaries(size_t(names.size()));
+    std::vector<std::pair<int, int>> numbers(size_t(pos), {0, 0}); // (group, line) by stored position
+    for (const int i : sorted) {
+        const Item& it = items[size_t(i)];
+        numbers[size_t(it.pos)] = {it.group + 1, ++summaries[size_t(it.group)].c};
+    }
+    pos = 0;
+    for (First(); !Eof(); Next(), ++pos) {
+        const auto [a, c] = numbers[size_t(pos)];
+        if (a == 0)
+            continue;
+        Summary& s = summaries[size_t(a - 1)];
         s.t += RoundMoney(price->AsFloat()) * quantity->AsFloat();
-        ++s.c;
-        Edit();
-        no->SetAsInteger(s.c);
-        groupNo->SetAsInteger(s.a);
-        Post();
         if (!name->AsString().isEmpty())
             ++s.n;
+        if (groupNo->IsNull() || no->IsNull() || groupNo->AsInteger() != a || no->AsInteger() != c) {
+            Edit();
+            no->SetAsInteger(c);
+            groupNo->SetAsInteger(a);
+            Post();
+        }
     }
-    if (any)
-        summaries.push_back(s);
 
-    for (const Summary& sum : summaries) {
-        FGroups.push_back(std::make_unique<TGroupInfo>(this, sum.a, sum.key));
+    for (qsizetype g = 0; g < names.size(); ++g) {
+        const Summary& sum = summaries[size_t(g)];
+        const int a = int(g) + 1;
+        FGroups.push_back(std::make_unique<TGroupInfo>(this, a, names[g]));
+        FGroups.back()->Kept = kept[size_t(g)];
         Append();
-        name->SetAsString(sum.key);
-        groupNo->SetAsInteger(sum.a);
+        name->SetAsString(names[g]);
+        groupNo->SetAsInteger(a);
         no->SetAsInteger(0);
         type->SetAsInteger(rtGroupHeader);
         Post();
         Append();
-        groupNo->SetAsInteger(sum.a);
+        groupNo->SetAsInteger(a);
         quantity->SetAsFloat(sum.n);
         FieldByName(fAmount)->SetAsFloat(RoundDecimal(sum.t, 2));
         no->SetAsInteger(sum.c + 1);
         type->SetAsInteger(rtSubtotal);
         Post();
     }
+    SyncGroupOrder();
     SetGroupIndex();
     First();
+}
+
+const TGroupOrder& TkvYssDataSet::GroupOrder(const QString& groupField) const
+{
+    static const TGroupOrder none;
+    const auto it = FGroupOrders.find(groupField);
+    return it == FGroupOrders.end() ? none : it->second;
+}
+
+void TkvYssDataSet::SetGroupOrder(const QString& groupField, const TGroupOrder& order)
+{
+    if (order.isEmpty())
+        FGroupOrders.erase(groupField);
+    else
+        FGroupOrders[groupField] = order;
+}
+
+void TkvYssDataSet::SyncGroupOrder()
+{
+    if (FGroupField.isEmpty())
+        return;
+    TGroupOrder order;
+    for (const auto& g : FGroups)
+        order.append({g->GroupName(), g->Kept});
+    FGroupOrders[FGroupField] = order;
+}
+
+bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
+{
+    const auto it = std::find_if(FGroups.begin(), FGroups.end(), [&](const auto& g) { return g.get() == group; });
+    if (it == FGroups.end() || delta == 0)
+        return false;
+    const auto from = std::distance(FGroups.begin(), it);
+    const auto to = from + (delta < 0 ? -1 : 1);
+    if (to < 0 || to >= std::ssize(FGroups))
+        return false;
+    TGroupInfo* other = FGroups[size_t(to)].get();
+    const int a = group->GroupNo;
+    const int b = other->GroupNo;
+    {
+        Locked lock(*this);
+        CheckBrowseMode();
+        // The two groups trade numbers, so the group index puts their rows
+        // in each other's place; a walk in stored order is not moved by that.
+        TqxDataSet walk;
+        walk.CloneCursor(*this);
+        TqxField* number = walk.FieldByName(fGroupNo);
+        for (walk.First(); !walk.Eof(); walk.Next()) {
+            if (number->IsNull())
+                continue;
+            const int n = number->AsInteger();
+            if (n != a && n != b)
+                continue;
+            walk.Edit();
+            number->SetAsInteger(n == a ? b : a);
+            walk.Post();
+        }
+        MergeChangeLog();
+        group->GroupNo = b;
+        other->GroupNo = a;
+        std::swap(FGroups[size_t(from)], FGroups[size_t(to)]);
+        SyncGroupOrder();
+    }
+    Changed();
+    return true;
 }
 
 double TkvYssDataSet::TotalAmount() const
@@ -455,6 +604,7 @@ void TkvYssDataSet::DoBeforePost()
 void TGroupInfo::SetGroupName(const QString& value)
 {
     FGroupName = value;
+    DataSet->SyncGroupOrder(); // the renamed group keeps its place
     if (DataSet->GroupField().isEmpty() || !DataSet->Active())
         return;
     TqxDataSet walk;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
 
     TkvYssDataSet* DataSet;
     int GroupNo;
+    // Made by the user (AddGroup): it stays, also without items, until deleted.
+    bool Kept = false;
 
     const QString& GroupName() const { return FGroupName; }
     // Renames the group and writes the name into the group field of all its rows.
@@ -37,6 +40,15 @@ public:
 private:
     QString FGroupName;
 };
+
+// One group of a view's order: its name, and whether it stays without items.
+struct TGroupOrderEntry {
+    QString Name;
+    bool Kept = false;
+
+    bool operator==(const TGroupOrderEntry&) const = default;
+};
+using TGroupOrder = QList<TGroupOrderEntry>;
 
 using TYssNotifyEvent = std::function<void(TkvYssDataSet* Sender)>;
 using TGroupChanging = std::function<void(TkvYssDataSet* Sender, const QString& OldGroup, const QString& NewGroup)>;
@@ -74,6 +86,19 @@ public:
     bool LocateSubtotal(int groupNo);
     bool IsGroupHeader() const;
 
+    // The order of the groups of a view (by its group field), as the user
+    // left it. A regrouping keeps the groups of the list in its order, drops
+    // those without items unless they are kept, and puts groups it has not
+    // seen before after them, in name order; with no list the groups come in
+    // name order. Inside a group, items follow the other view's order and
+    // then the order they stood in.
+    const TGroupOrder& GroupOrder(const QString& groupField) const;
+    void SetGroupOrder(const QString& groupField, const TGroupOrder& order);
+    void ClearGroupOrders() { FGroupOrders.clear(); }
+    // Moves a whole group one place up (-1) or down (+1), with its rows;
+    // false when it is already first or last.
+    bool MoveGroup(TGroupInfo* group, int delta);
+
     void AppendItem(TGroupInfo* group);
     void InsertItem(TGroupInfo* group);
     // Deletes the rows, then renumbers and re-totals every group they were in.
@@ -106,10 +131,13 @@ private:
     void Unlock();
     class Locked;
     void Renumber(int groupNo);
+    // The order of the current view follows its group list.
+    void SyncGroupOrder();
     void ApplyAmountRule(TqxField* sender);
     void InstallFieldRules();
 
     std::vector<std::unique_ptr<TGroupInfo>> FGroups;
+    std::map<QString, TGroupOrder> FGroupOrders;
     QString FGroupField;
     int FUpdateCount = 0;
     int FControlLock = 0;

@@ -11,17 +11,9 @@
 #include <system_error>
 
 using namespace Qt::StringLiterals;
+using FileSystem::StdPath;
 
 namespace {
-
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 // A name that is taken, also by a link that points nowhere.
 bool present(const QString& path)
@@ -35,7 +27,7 @@ bool removeEntry(const QString& path)
     if (!present(path))
         return true;
     std::error_code ec;
-    std::filesystem::remove(fsPath(path), ec);
+    std::filesystem::remove(StdPath(path), ec);
     return !ec;
 }
 
@@ -43,13 +35,13 @@ bool removeEntry(const QString& path)
 bool sameFile(const QString& a, const QString& b)
 {
     std::error_code ec;
-    return std::filesystem::equivalent(fsPath(a), fsPath(b), ec) && !ec;
+    return std::filesystem::equivalent(StdPath(a), StdPath(b), ec) && !ec;
 }
 
 bool renameOver(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    std::filesystem::rename(StdPath(from), StdPath(to), ec);
     return !ec;
 }
 
@@ -84,7 +76,7 @@ bool writeWhole(const QString& path, const QByteArray& data, QFileDevice::Permis
 bool keep(const QString& target, const QString& kept, const QString& scratch)
 {
     std::error_code ec;
-    std::filesystem::create_hard_link(fsPath(target), fsPath(kept), ec);
+    std::filesystem::create_hard_link(StdPath(target), StdPath(kept), ec);
     if (!ec)
         return true;
     const QFileInfo info(target);

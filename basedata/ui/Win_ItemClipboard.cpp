@@ -6,6 +6,7 @@
 #include "qxPrompter.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -36,6 +37,7 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
     };
     ToolButton_Clear = button(u"ToolButton_Clear"_s, u"清空"_s, u"edit-clear"_s);
     ToolButton_Delete = button(u"ToolButton_Delete"_s, u"删除"_s, u"edit-delete"_s);
+    ToolButton_Delete->setToolTip(u"删除 (Del)"_s);
     connect(ToolButton_Clear, &QToolButton::clicked, this, &TForm_ItemClipboard::ClearClick);
     connect(ToolButton_Delete, &QToolButton::clicked, this, &TForm_ItemClipboard::DeleteClick);
 
@@ -43,7 +45,8 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
     DataSource_Clip->setObjectName(u"DataSource_Clip"_s);
     qxDBGrid_Clip = new TqxDBGrid;
     qxDBGrid_Clip->setObjectName(u"qxDBGrid_Clip"_s);
-    qxDBGrid_Clip->SetOptions(TqxDBGrid::DefaultOptions | dgRowSelect);
+    // The row that 删除 takes stays marked while the user reaches for the button.
+    qxDBGrid_Clip->SetOptions(TqxDBGrid::DefaultOptions | dgRowSelect | dgAlwaysShowSelection);
     qxDBGrid_Clip->SetRowSelect(true);
     qxDBGrid_Clip->SetReadOnly(true);
     qxDBGrid_Clip->SetDataSource(DataSource_Clip);
@@ -54,6 +57,8 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
     qxDBGrid_Clip->AddColumn(u"单价"_s, QString(), 60);
     qxDBGrid_Clip->AddColumn(u"备注"_s, QString(), 140);
 
+    qxDBGrid_Clip->installEventFilter(this);
+
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, HeadHeight, 0, 0);
     rows->setSpacing(0);
@@ -63,6 +68,19 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
 }
 
 TForm_ItemClipboard::~TForm_ItemClipboard() { DataSource_Clip->SetDataSet(nullptr); }
+
+// The current item goes with Del, as in every list of the program.
+bool TForm_ItemClipboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qxDBGrid_Clip && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            DeleteClick();
+            return true;
+        }
+    }
+    return TForm_KavelinDialog::eventFilter(watched, event);
+}
 
 void TForm_ItemClipboard::ClearClick()
 {

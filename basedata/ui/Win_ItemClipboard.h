@@ -26,6 +26,9 @@ public:
     QToolButton* ToolButton_Clear;
     QToolButton* ToolButton_Delete;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TDataModule_Data& FData;
 };

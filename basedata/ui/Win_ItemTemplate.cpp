@@ -53,12 +53,13 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
         {u"Action_DeleteCate"_s, u"删除分类(&D)"_s, {}, [this] { DeleteCategory(); }, u"edit-delete"_s, u"删除"_s},
         {u"Action_Expand"_s, u"展开所有"_s, {}, [this] { ExpandAll(); }},
         {u"Action_InExpand"_s, u"闭合所有"_s, {}, [this] { CollapseAll(); }},
-        {u"Action_CopyItem"_s, u"复制项目"_s, {}, [this] { CopyItems(); }, u"edit-copy"_s, u"复制"_s},
-        {u"Action_PasteItem"_s, u"粘贴项目"_s, {}, [this] { PasteItems(); }, u"edit-paste"_s, u"粘贴"_s},
+        {u"Action_CopyItem"_s, u"复制项目"_s, QKeySequence::Copy, [this] { CopyItems(); }, u"edit-copy"_s, u"复制"_s},
+        {u"Action_PasteItem"_s, u"粘贴项目"_s, QKeySequence::Paste, [this] { PasteItems(); }, u"edit-paste"_s,
+         u"粘贴"_s},
         {u"Action_NewItem"_s, u"新增项目(&N)"_s, {}, [this] { NewItem(); }, u"list-add"_s, u"新增"_s},
         {u"Action_ModifyItem"_s, u"修改项目(&M)"_s, {}, [this] { ModifyItem(); }},
         {u"Action_DeleteItem"_s, u"删除项目(&D)"_s, {}, [this] { DeleteItems(); }, u"list-remove"_s},
-        {u"Action_Find"_s, u"查找项目..."_s, {}, [this] { FindItem(); }, u"edit-find"_s, u"查找"_s},
+        {u"Action_Find"_s, u"查找项目..."_s, QKeySequence::Find, [this] { FindItem(); }, u"edit-find"_s, u"查找"_s},
         {u"Action_Refresh"_s, u"刷新树(&R)"_s, {}, [this] { RefreshTree(); }, u"view-refresh"_s, u"刷新"_s},
     });
     const QStringList hints{u"新建分类"_s, u"修改分类"_s, u"删除分类"_s, QString(), QString(), u"复制项目"_s,
@@ -96,6 +97,10 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     qxDBGrid1->setObjectName(u"qxDBGrid1"_s);
     qxDBGrid1->SetEnterToNext(true);
     qxDBGrid1->SetEofCanAppend(true);
+    // Items are picked by clicking them (Ctrl and Shift as in any list) or
+    // with Shift and the arrows; the picked rows are what is dragged or copied.
+    qxDBGrid1->SetRowSelect(true);
+    qxDBGrid1->SetCellClickSelectsRow(true);
     qxDBGrid1->SetAutoBeginDrag(true);
     qxDBGrid1->SetDataSource(DataSource_Items);
     qxDBGrid1->AddColumn(fName, QString(), 119);

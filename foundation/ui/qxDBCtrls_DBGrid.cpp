@@ -388,6 +388,23 @@ bool TqxDBGrid::CellHighlighted(const QModelIndex& index) const
     return hasFocus() || InplaceEditorFocused() || (FOptions & dgAlwaysShowSelection);
 }
 
+QRect TqxDBGrid::ShownRowRect(int top, int height) const
+{
+    bool any = false;
+    int left = 0;
+    int right = 0; // one past the last pixel
+    for (int view = 0; view < FModel->columnCount(); ++view) {
+        if (isColumnHidden(view))
+            continue;
+        const int x = columnViewportPosition(view);
+        if (!any)
+            left = x;
+        any = true;
+        right = x + columnWidth(view) - LineWidth();
+    }
+    return any ? QRect(left, top, std::max(0, right - left), height) : QRect();
+}
+
 QString TqxDBGrid::LookupText(const TqxColumn* column, const TqxBookmark& row) const
 {
     TqxDataSet* ds = DataSet();
@@ -459,6 +476,11 @@ void TqxDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
     if (FCurrentColumn != oldColumn)
         Q_EMIT OnColEnter();
+    // Keys, Enter and the host move the current cell; the user must see
+    // where it went. A press is left alone: the row under the mouse is
+    // already in sight, and jumping now would move it away from the mouse.
+    if (current.isValid() && !FSyncing && !FMousePressing && TableOpen() && !DataSet()->ControlsDisabled())
+        scrollTo(current);
     if (current.row() != previous.row() || (FOptions & dgRowSelect)) {
         viewport()->update();
         FIndicator->viewport()->update();
@@ -491,8 +513,12 @@ void TqxDBGrid::SyncFromDataSet()
         ++FSyncing;
         selectionModel()->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
         --FSyncing;
-        if (wanted.isValid() && !DataSet()->ControlsDisabled())
-            scrollTo(wanted);
+        FScrollPending = wanted.isValid();
+    }
+    // A move made while the table's controls were off is shown once they are on again.
+    if (FScrollPending && wanted.isValid() && !DataSet()->ControlsDisabled()) {
+        FScrollPending = false;
+        scrollTo(wanted);
     }
     FIndicator->viewport()->update();
 }
@@ -674,6 +700,8 @@ void TqxDBGrid::keyPressEvent(QKeyEvent* event)
     }
     TqxDataSet* ds = DataSet();
     try {
+        if (RowSelectKey(event))
+            return;
         switch (event->key()) {
         case Qt::Key_Insert:
             event->accept();
@@ -703,4 +731,57 @@ void TqxDBGrid::keyPressEvent(QKeyEvent* event)
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
     }
+}
+
+namespace {
+
+bool movesRows(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Rows are selected by keyboard as by mouse: Shift with the keys that move
+// the current row selects from where the selection began to the new row
+// (Ctrl as well keeps the rows selected before); Ctrl+Space selects or
+// unselects the current row. Any other move starts the next range afresh.
+bool TqxDBGrid::RowSelectKey(QKeyEvent* event)
+{
+    if (!FRowSelect || !movesRows(event->key()) ) {
+        if (FRowSelect && event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+            SelectCurrentRow(true);
+            Q_EMIT OnAfterRowSelect();
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        FSelectAnchor = TqxBookmark();
+        return false;
+    }
+    TqxDataSet* ds = DataSet();
+    if (!ds->BookmarkValid(FSelectAnchor) && ds->State() != TqxDataSetState::Insert && !ds->IsEmpty())
+        FSelectAnchor = ds->GetBookmark();
+    // The move itself is the view's, without the Shift it would read as a selection of cells.
+    const Qt::KeyboardModifiers plain = event->modifiers() & ~Qt::ShiftModifier;
+    if (!(event->key() == Qt::Key_Down && ds->RecNo() >= ds->RecordCount())) {
+        QKeyEvent move(event->type(), event->key(), plain, event->text(), event->isAutoRepeat(), event->count());
+        QTableView::keyPressEvent(&move);
+    }
+    SelectRange(event->modifiers() & Qt::ControlModifier);
+    Q_EMIT OnAfterRowSelect();
+    event->accept();
+    return true;
 }

@@ -121,6 +121,10 @@ public:
     void SetRowSelect(bool on) { FRowSelect = on; }
     bool AutoBeginDrag() const { return FAutoBeginDrag; }
     void SetAutoBeginDrag(bool on) { FAutoBeginDrag = on; }
+    // With RowSelect: a click on any data cell selects rows as a click on the
+    // indicator does, while the grid goes on editing cell by cell.
+    bool CellClickSelectsRow() const { return FCellClickSelectsRow; }
+    void SetCellClickSelectsRow(bool on) { FCellClickSelectsRow = on; }
     // Set by the host while it shows a pop-up over the grid; the grid does not read it.
     bool PopWindow() const { return FPopWindow; }
     void SetPopWindow(bool on) { FPopWindow = on; }
@@ -185,6 +189,8 @@ Q_SIGNALS:
 protected:
     // Runs the drag of the selected rows, once the mouse has moved far enough.
     virtual void StartRowDrag();
+    // The drag is over; target is the grid the rows were dropped on, or none.
+    void EndRowDrag(QObject* target);
 
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString& search) override;
@@ -210,6 +216,7 @@ private:
     friend class TqxDBGridDelegate;
     friend class TqxDBGridIndicator;
     friend class TqxDBGridTitle;
+    friend class TqxGridRowDrag;
 
     struct TGroup {
         QString Key;
@@ -246,6 +253,9 @@ private:
     const TGroup* FindGroup(const QString& key) const;
     QRect WidenGroupRect(QRect rect, int column, const QString& groupValue) const;
     bool CellHighlighted(const QModelIndex& index) const;
+    // From the left of the first shown column to the right of the last one,
+    // without the grid lines, in viewport coordinates; at the given height.
+    QRect ShownRowRect(int top, int height) const;
     QString LookupText(const TqxColumn* column, const TqxBookmark& row) const;
 
     // Editing
@@ -260,6 +270,16 @@ private:
     void GridMouseDown(const THit& hit, Qt::MouseButton button, Qt::MouseButtons buttons,
                        Qt::KeyboardModifiers modifiers, bool doubleClick, const QPoint& globalPos);
     void SelectClickedRow(bool ctrl);
+    // Asks the host, then selects the current row as a click does; the row becomes the anchor of ranges.
+    void SelectCurrentRow(bool ctrl);
+    // The rows from the anchor to the current row, each as the host accepts it;
+    // added to the selection, or in its place.
+    void SelectRange(bool add);
+    bool RowSelectKey(QKeyEvent* event);
+    void GridMouseUp();
+    // A row drag of this program over the grid (pos in grid coordinates): whether the grid takes the rows.
+    bool RowDragOver(TqxDBGrid* source, const QPoint& pos, TDragState state);
+    void RowDrop(TqxDBGrid* source, const QPoint& pos);
     void ArmDrag(const QPoint& globalPos);
     bool DragMoved(const QPoint& globalPos, Qt::MouseButtons buttons);
     void HandleDragOver(QDropEvent* event, TDragState state);
@@ -291,7 +311,10 @@ private:
     bool FPopWindow = false;
     bool FRowSelect = false;
     bool FAutoBeginDrag = false;
+    bool FCellClickSelectsRow = false;
     TqxBookmarkList FSelectedRows;
+    TqxBookmark FSelectAnchor;     // where a range selected with Shift begins
+    bool FSelectOnRelease = false; // a press on a selected row: the click is decided on release
 
     bool FEditorVisible = false; // as last seen while the focus moved between grid and editor
     bool FClosingEditor = false;
@@ -300,6 +323,8 @@ private:
     bool FApplyingColumns = false;
     bool FDestroying = false;
     bool FDoubleClick = false;
+    bool FMousePressing = false; // a press is making its cell current
+    bool FScrollPending = false; // the current cell moved while it could not be scrolled to
     QPersistentModelIndex FPressIndex;
     bool FPressOnCurrent = false;
     bool FDragArmed = false;

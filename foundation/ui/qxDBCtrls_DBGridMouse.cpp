@@ -4,22 +4,15 @@
 
 #include "qxDBCtrls_DBGrid.h"
 
+#include "qxDBCtrls_GridDrag.h"
 #include "qxDBCtrls_GridHeaders.h"
 #include "qxErrors.h"
 #include "qxUiFunctions.h"
 
 #include <QAbstractButton>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kRowsMimeType = u"application/x-kavelin-grid-rows"_s;
-
-} // namespace
 
 // ---------------------------------------------------------------- row selection
 
@@ -113,26 +106,33 @@ void TqxDBGrid::GridMouseDown(const THit& hit, Qt::MouseButton button, Qt::Mouse
                               Qt::KeyboardModifiers modifiers, bool doubleClick, const QPoint& globalPos)
 {
     FDragArmed = false;
+    FSelectOnRelease = false;
     if (doubleClick)
         Q_EMIT OnRowDblClick();
     if (!TableOpen() || hit.Area == THitArea::Outside || hit.Sizing)
         return;
-    if (!FRowSelect || (!hit.IndicatorColumn && !(FOptions & dgRowSelect))) {
+    const bool selectingArea = hit.IndicatorColumn || (FOptions & dgRowSelect) ||
+                               (FCellClickSelectsRow && hit.Area == THitArea::Data);
+    if (!FRowSelect || !selectingArea) {
         ClearSelectedRows();
         return;
     }
     try {
         if (button == Qt::LeftButton) {
+            const bool ctrl = modifiers & Qt::ControlModifier;
             if (hit.Area == THitArea::Title) {
                 ToggleAllRows();
+            } else if (modifiers & Qt::ShiftModifier) {
+                SelectRange(ctrl);
+            } else if (!ctrl && FAutoBeginDrag && CurrentRowSelected()) {
+                // A press on a selected row may start dragging the whole
+                // selection; only a click without a drag narrows it.
+                FSelectOnRelease = true;
             } else {
-                bool accept = true;
-                if (OnBeforeRowSelect)
-                    OnBeforeRowSelect(this, accept);
-                if (accept)
-                    SelectClickedRow(modifiers & Qt::ControlModifier);
+                SelectCurrentRow(ctrl);
             }
-            Q_EMIT OnAfterRowSelect();
+            if (!FSelectOnRelease)
+                Q_EMIT OnAfterRowSelect();
         }
         if (!(buttons & Qt::RightButton) && !FSelectedRows.IsEmpty() && FAutoBeginDrag) {
             bool accept = true;
@@ -144,6 +144,78 @@ void TqxDBGrid::GridMouseDown(const THit& hit, Qt::MouseButton button, Qt::Mouse
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
     }
+}
+
+void TqxDBGrid::GridMouseUp()
+{
+    FDragArmed = false;
+    if (!FSelectOnRelease)
+        return;
+    FSelectOnRelease = false;
+    try {
+        if (TableOpen()) {
+            SelectCurrentRow(false);
+            Q_EMIT OnAfterRowSelect();
+        }
+    } catch (const Exception& e) {
+        ShowExceptionMessage(e.Message);
+    }
+}
+
+void TqxDBGrid::SelectCurrentRow(bool ctrl)
+{
+    if (!TableOpen())
+        return;
+    bool accept = true;
+    if (OnBeforeRowSelect)
+        OnBeforeRowSelect(this, accept);
+    if (accept)
+        SelectClickedRow(ctrl);
+    if (DataSet()->State() != TqxDataSetState::Insert)
+        FSelectAnchor = DataSet()->GetBookmark();
+}
+
+void TqxDBGrid::SelectRange(bool add)
+{
+    TqxDataSet* ds = DataSet();
+    if (!TableOpen() || ds->IsEmpty())
+        return;
+    QList<TqxBookmark> accepted;
+    {
+        TqxControlsLock lock(*ds);
+        ds->CheckBrowseMode();
+        const TqxBookmark target = ds->GetBookmark();
+        const int to = ds->RecNo() - 1;
+        int from = ds->BookmarkValid(FSelectAnchor) ? ds->RowOf(FSelectAnchor) : -1;
+        if (from < 0) {
+            from = to;
+            FSelectAnchor = target;
+        }
+        const int step = from <= to ? 1 : -1;
+        try {
+            for (int row = from;; row += step) {
+                ds->SetRecNo(row + 1);
+                bool accept = true;
+                if (OnBeforeRowSelect)
+                    OnBeforeRowSelect(this, accept);
+                if (accept)
+                    accepted.append(ds->GetBookmark());
+                if (row == to)
+                    break;
+            }
+        } catch (...) {
+            if (ds->BookmarkValid(target))
+                ds->GotoBookmark(target);
+            throw;
+        }
+        if (ds->BookmarkValid(target))
+            ds->GotoBookmark(target);
+    }
+    if (!add)
+        FSelectedRows.Clear();
+    for (const TqxBookmark& b : accepted)
+        FSelectedRows.Add(b);
+    RepaintSelection();
 }
 
 void TqxDBGrid::ArmDrag(const QPoint& globalPos)
@@ -161,6 +233,9 @@ bool TqxDBGrid::DragMoved(const QPoint& globalPos, Qt::MouseButtons buttons)
     if (std::abs(d.x()) < 4 && std::abs(d.y()) < 4)
         return false;
     FDragArmed = false;
+    // The press that began the drag is no click on a cell any more.
+    FPressIndex = QPersistentModelIndex();
+    FSelectOnRelease = false;
     StartRowDrag();
     return true;
 }
@@ -168,12 +243,36 @@ bool TqxDBGrid::DragMoved(const QPoint& globalPos, Qt::MouseButtons buttons)
 void TqxDBGrid::StartRowDrag()
 {
     Q_EMIT OnStartDrag();
-    auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(kRowsMimeType, QByteArray());
-    drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    Q_EMIT OnEndDrag(drag->target());
+    if (!TqxGridRowDrag::Start(this))
+        EndRowDrag(nullptr);
+}
+
+void TqxDBGrid::EndRowDrag(QObject* target)
+{
+    FDragArmed = false;
+    // The release may have gone to the grid it was dropped on.
+    if (state() != EditingState)
+        setState(NoState);
+    Q_EMIT OnEndDrag(target);
+}
+
+bool TqxDBGrid::RowDragOver(TqxDBGrid* source, const QPoint& pos, TDragState state)
+{
+    bool accept = state != dsDragLeave;
+    if (OnDragOver)
+        OnDragOver(this, source, pos.x(), pos.y(), state, accept);
+    else
+        accept = false;
+    return accept && state != dsDragLeave;
+}
+
+void TqxDBGrid::RowDrop(TqxDBGrid* source, const QPoint& pos)
+{
+    try {
+        Q_EMIT OnDragDrop(source, pos.x(), pos.y());
+    } catch (const Exception& e) {
+        ShowExceptionMessage(e.Message);
+    }
 }
 
 void TqxDBGrid::mousePressEvent(QMouseEvent* event)
@@ -182,7 +281,9 @@ void TqxDBGrid::mousePressEvent(QMouseEvent* event)
     const QModelIndex before = currentIndex();
     const bool doubleClick = FDoubleClick;
     FDoubleClick = false;
+    FMousePressing = true;
     QTableView::mousePressEvent(event); // makes the clicked cell current
+    FMousePressing = false;
     FPressIndex = indexAt(pos);
     FPressOnCurrent = FPressIndex.isValid() && FPressIndex == before && event->button() == Qt::LeftButton;
     GridMouseDown(HitOfViewport(pos), event->button(), event->buttons(), event->modifiers(), doubleClick,
@@ -198,7 +299,7 @@ void TqxDBGrid::mouseMoveEvent(QMouseEvent* event)
 
 void TqxDBGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    FDragArmed = false;
+    GridMouseUp();
     QTableView::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid() || index != FPressIndex)
@@ -233,7 +334,7 @@ bool TqxDBGrid::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         case QEvent::MouseButtonRelease:
-            FDragArmed = false;
+            GridMouseUp();
             return true;
         case QEvent::MouseMove:
             DragMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint(),

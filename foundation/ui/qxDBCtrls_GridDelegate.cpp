@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 const QColor TqxDBGridDelegate::SelectedColor(223, 221, 255);
 const QColor TqxDBGridDelegate::RowSelectedColor(122, 148, 194);
 const QColor TqxDBGridDelegate::LineColor(192, 192, 192);
+const QColor TqxDBGridDelegate::FocusFrameColor(0, 0, 0);
 
 TqxDBGridDelegate::TqxDBGridDelegate(TqxDBGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
@@ -91,6 +92,8 @@ void TqxDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setPen(fontColor);
             painter->drawText(QPoint(x, y + metrics.ascent()), text);
             painter->setClipping(false);
+            if (FGrid->CellHighlighted(index))
+                DrawFocusFrame(painter, rect);
         } catch (const Exception&) {
             // A failing text hook leaves the cell blank rather than breaking the paint.
             painter->fillRect(rect, canvas.BrushColor);
@@ -102,6 +105,27 @@ void TqxDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawLine(rect.right() + 1, rect.top(), rect.right() + 1, rect.bottom() + FGrid->RowLineWidth());
     if (FGrid->RowLineWidth())
         painter->drawLine(rect.left(), rect.bottom() + 1, rect.right() + FGrid->LineWidth(), rect.bottom() + 1);
+    painter->restore();
+}
+
+// The current cell carries a frame of its own, so the eye finds it whatever
+// the host painted it with (a selected row, a header, a subtotal). In
+// whole-row selection the frame goes round the shown part of the row; each
+// cell draws its share of it.
+void TqxDBGridDelegate::DrawFocusFrame(QPainter* painter, const QRect& rect) const
+{
+    QRect frame = rect;
+    if (FGrid->Options() & dgRowSelect) {
+        const QRect row = FGrid->ShownRowRect(rect.top(), rect.height());
+        if (row.isEmpty())
+            return;
+        frame = row;
+    }
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setPen(QPen(FocusFrameColor, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame.adjusted(0, 0, -1, -1));
     painter->restore();
 }
 

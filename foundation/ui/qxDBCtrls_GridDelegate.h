@@ -13,6 +13,7 @@ public:
     static const QColor SelectedColor;    // the current cell or row
     static const QColor RowSelectedColor; // rows selected through the indicator
     static const QColor LineColor;
+    static const QColor FocusFrameColor; // drawn round the current cell (or row)
 
     explicit TqxDBGridDelegate(TqxDBGrid* grid);
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     QRect ContentRect(const QRect& cell) const;
+    void DrawFocusFrame(QPainter* painter, const QRect& rect) const;
 
     TqxDBGrid* FGrid;
 };

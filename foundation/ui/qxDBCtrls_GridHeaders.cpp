@@ -145,7 +145,9 @@ void TqxDBGridIndicator::Press(QMouseEvent* event, bool doubleClick)
         hit.Area = TqxDBGrid::THitArea::Indicator;
         const int view = FGrid->currentIndex().isValid() ? FGrid->currentIndex().column()
                                                          : FGrid->ViewOfColumn(FGrid->SelectedIndex());
+        FGrid->FMousePressing = true;
         FGrid->setCurrentIndex(model()->index(row, std::max(view, 0)));
+        FGrid->FMousePressing = false;
     }
     FGrid->GridMouseDown(hit, event->button(), event->buttons(), event->modifiers(), doubleClick,
                          event->globalPosition().toPoint());
@@ -161,7 +163,4 @@ void TqxDBGridIndicator::mouseMoveEvent(QMouseEvent* event)
         event->accept();
 }
 
-void TqxDBGridIndicator::mouseReleaseEvent(QMouseEvent*)
-{
-    FGrid->FDragArmed = false;
-}
+void TqxDBGridIndicator::mouseReleaseEvent(QMouseEvent*) { FGrid->GridMouseUp(); }

@@ -75,6 +75,10 @@ bool isForm(const QWidget* w)
             return w->windowType() != Qt::Widget;
         }
     }
+    // A child window class of its own is made as a window and then adopted
+    // by its area, frame and all: the frame is the form.
+    if (qobject_cast<const QMdiSubWindow*>(w))
+        return true;
     const auto* sub = qobject_cast<const QMdiSubWindow*>(w->parentWidget());
     return sub && sub->widget() == w;
 }
@@ -96,8 +100,8 @@ QList<QWidget*> ApplicationForms()
         if (!forms.at(i)->isWindow())
             continue;
         for (const QMdiArea* area : forms.at(i)->findChildren<QMdiArea*>())
-            for (const QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
-                if (sub->widget() && !forms.contains(sub->widget()))
+            for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+                if (!forms.contains(sub) && sub->widget() && !forms.contains(sub->widget()))
                     forms.append(sub->widget());
     }
     return forms;

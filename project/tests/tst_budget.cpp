@@ -28,8 +28,22 @@ private Q_SLOTS:
     void changedOncePerOperation();
     void amountFollowsPriceAndQuantity();
     void loadBudgetPacket();
+    void groupsKeepTheirOrder();
+    void moveGroup_data();
+    void moveGroup();
+    void emptyGroupsKeptOrDropped_data();
+    void emptyGroupsKeptOrDropped();
+    void equalKeysKeepEntryOrder();
+    void itemsFollowTheOtherViewsOrder();
 
 private:
+    QStringList groupNames() const
+    {
+        QStringList out;
+        for (int i = 0; i < FDs->GroupCount(); ++i)
+            out << FDs->Groups(i)->GroupName();
+        return out;
+    }
     TGroupInfo* group(const QString& name) { return FDs->FindGroup(name); }
     QString at(int groupNo, int type, int no, const QString& field);
     std::unique_ptr<TkvYssDataSet> FDs;
@@ -228,7 +242,7 @@ void TestBudget::renameGroup()
     // The stored header keeps the old name until the next regrouping.
     QCOMPARE(at(1, rtGroupHeader, 0, u"项目名称"_s), u"餐厅"_s);
     FDs->Regroup();
-    QCOMPARE(at(2, rtGroupHeader, 0, u"项目名称"_s), u"饭厅"_s); // 饭 sorts between 厨 and 客
+    QCOMPARE(at(1, rtGroupHeader, 0, u"项目名称"_s), u"饭厅"_s); // a renamed group keeps its place
     QCOMPARE(FDs->ChangeCount(), 0);
 }
 
@@ -360,6 +374,190 @@ void TestBudget::loadBudgetPacket()
     other.FieldByName(u"数量"_s)->SetAsFloat(10);
     QCOMPARE(other.FieldByName(u"金额"_s)->AsFloat(), 150.0);
     other.Post();
+}
+
+void TestBudget::groupsKeepTheirOrder()
+{
+    FillSampleShape(*FDs);
+    FDs->SetGroupField(u"施工地点"_s);
+    const QStringList byName{u"餐厅"_s, u"厨房"_s, u"客厅"_s, u"书房"_s, u"卫生间"_s, u"整体"_s, u"主卧室"_s};
+    QCOMPARE(groupNames(), byName); // no order yet: by name
+    QCOMPARE(FDs->GroupOrder(u"施工地点"_s).size(), 7);
+
+    // 客厅 before 厨房, a new room at the end: regroupings and the other view change nothing.
+    QVERIFY(FDs->MoveGroup(FDs->FindGroup(u"客厅"_s), -1));
+    FDs->AddGroup(u"阳台"_s);
+    const QStringList moved{u"餐厅"_s, u"客厅"_s, u"厨房"_s, u"书房"_s, u"卫生间"_s, u"整体"_s, u"主卧室"_s, u"阳台"_s};
+    QCOMPARE(groupNames(), moved);
+    FDs->Regroup();
+    QCOMPARE(groupNames(), moved);
+    FDs->SetGroupField(u"项目类别"_s);
+    FDs->SetGroupField(u"施工地点"_s);
+    QCOMPARE(groupNames(), moved);
+    for (int i = 0; i < FDs->GroupCount(); ++i) {
+        QCOMPARE(FDs->Groups(i)->GroupNo, i + 1);
+        QCOMPARE(at(i + 1, rtGroupHeader, 0, u"项目名称"_s), moved[i]);
+    }
+    QCOMPARE(at(2, rtSubtotal, 3, u"金额"_s), u"1060"_s);
+    QCOMPARE(at(8, rtSubtotal, 1, u"数量"_s), u"0"_s);
+
+    // A room the order has not seen goes after the known ones.
+    AddItem(*FDs, {u"儿童房"_s, u"a"_s, u"x"_s, 1, 1});
+    FDs->Regroup();
+    QCOMPARE(groupNames().last(), u"儿童房"_s);
+    QCOMPARE(groupNames().mid(0, 8), moved);
+
+    // The order is the document's: a budget given no order is in name order again.
+    FDs->ClearGroupOrders();
+    FDs->Regroup();
+    QCOMPARE(groupNames().first(), u"餐厅"_s);
+    QCOMPARE(groupNames().at(1), u"厨房"_s);
+    QVERIFY(!groupNames().contains(u"阳台"_s));
+}
+
+void TestBudget::moveGroup_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("the middle one up") << u"厨房"_s << -1 << true << QStringList{u"厨房"_s, u"餐厅"_s, u"客厅"_s};
+    QTest::newRow("the middle one down") << u"厨房"_s << 1 << true << QStringList{u"餐厅"_s, u"客厅"_s, u"厨房"_s};
+    QTest::newRow("the first one up") << u"餐厅"_s << -1 << false << QStringList{u"餐厅"_s, u"厨房"_s, u"客厅"_s};
+    QTest::newRow("the last one down") << u"客厅"_s << 1 << false << QStringList{u"餐厅"_s, u"厨房"_s, u"客厅"_s};
+}
+
+void TestBudget::moveGroup()
+{
+    QFETCH(QString, group);
+    QFETCH(int, delta);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, order);
+    for (const QString& place : {u"餐厅"_s, u"厨房"_s, u"客厅"_s})
+        for (int i = 1; i <= 2; ++i)
+            AddItem(*FDs, {place, u"a"_s, place + QString::number(i), 10, double(i)});
+    FDs->SetGroupField(u"施工地点"_s);
+    // The cursor on the second item of the group stays on that row.
+    const QString second = group + u"2"_s;
+    QVERIFY(FDs->Locate(u"项目名称"_s, second));
+    FChanged = 0;
+    QCOMPARE(FDs->MoveGroup(FDs->FindGroup(group), delta), moved);
+    QCOMPARE(FChanged, moved ? 1 : 0);
+    QCOMPARE(FDs->FieldByName(u"项目名称"_s)->AsString(), second);
+    QCOMPARE(groupNames(), order);
+    // Every group's rows in one block in its new place: header, items, subtotal.
+    QStringList rows;
+    for (const QString& text : Column(*FDs, u"项目名称"_s))
+        rows << text;
+    QStringList expected;
+    for (const QString& place : order)
+        expected << place << QString(place + u"1"_s) << QString(place + u"2"_s) << QString();
+    QCOMPARE(rows, expected);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(FDs->Groups(i)->GroupNo, i + 1);
+        QCOMPARE(at(i + 1, rtItem, 2, u"项目名称"_s), QString(order[i] + u"2"_s));
+        QCOMPARE(at(i + 1, rtSubtotal, 3, u"金额"_s), u"30"_s);
+    }
+    QCOMPARE(FDs->GroupOrder(u"施工地点"_s).size(), 3);
+    QCOMPARE(FDs->GroupOrder(u"施工地点"_s).first().Name, order.first());
+    QCOMPARE(FDs->ChangeCount(), 0);
+}
+
+void TestBudget::emptyGroupsKeptOrDropped_data()
+{
+    QTest::addColumn<bool>("userMade");
+    QTest::addColumn<bool>("withItem");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("made by the user, never filled") << true << false << true;
+    QTest::newRow("made by the user, filled and emptied") << true << true << true;
+    QTest::newRow("from its items, emptied") << false << true << false;
+}
+
+void TestBudget::emptyGroupsKeptOrDropped()
+{
+    QFETCH(bool, userMade);
+    QFETCH(bool, withItem);
+    QFETCH(bool, kept);
+    AddItem(*FDs, {u"客厅"_s, u"a"_s, u"x"_s, 1, 1});
+    if (!userMade)
+        AddItem(*FDs, {u"阳台"_s, u"a"_s, u"y"_s, 1, 1});
+    FDs->SetGroupField(u"施工地点"_s);
+    if (userMade) {
+        FDs->AddGroup(u"阳台"_s);
+        if (withItem) {
+            FDs->AppendItem(FDs->FindGroup(u"阳台"_s));
+            FDs->Edit();
+            FDs->FieldByName(u"项目名称"_s)->SetAsString(u"y"_s);
+            FDs->Post();
+            FDs->Regroup();
+            QCOMPARE(groupNames(), (QStringList{u"客厅"_s, u"阳台"_s}));
+        }
+    }
+    if (withItem) {
+        QVERIFY(FDs->Locate(u"项目名称"_s, u"y"_s));
+        FDs->DeleteRows({FDs->GetBookmark()});
+    }
+    // Other views and their regroupings do not take it away either.
+    FDs->SetGroupField(u"项目类别"_s);
+    FDs->SetGroupField(u"施工地点"_s);
+    QCOMPARE(groupNames(), (kept ? QStringList{u"客厅"_s, u"阳台"_s} : QStringList{u"客厅"_s}));
+    QCOMPARE(FDs->GroupOrder(u"施工地点"_s).last().Kept, kept);
+    QCOMPARE(FDs->RecordCount(), kept ? 5 : 3);
+}
+
+void TestBudget::equalKeysKeepEntryOrder()
+{
+    // Entered out of name order, and one inserted between the first two.
+    for (const QString& name : {u"拆旧"_s, u"防水"_s, u"贴砖"_s})
+        AddItem(*FDs, {u"厨房"_s, u"装修工程"_s, name, 1, 1});
+    FDs->SetGroupField(u"施工地点"_s);
+    QVERIFY(FDs->Locate(u"项目名称"_s, u"防水"_s));
+    FDs->InsertItem(FDs->CurrentGroup());
+    FDs->Edit();
+    FDs->FieldByName(u"项目名称"_s)->SetAsString(u"水电"_s);
+    FDs->FieldByName(u"项目类别"_s)->SetAsString(u"装修工程"_s);
+    FDs->Post();
+    const QStringList entered{u"厨房"_s, u"拆旧"_s, u"水电"_s, u"防水"_s, u"贴砖"_s, QString()};
+    QCOMPARE(Column(*FDs, u"项目名称"_s), entered);
+    FDs->Regroup();
+    QCOMPARE(Column(*FDs, u"项目名称"_s), entered);
+    FDs->SetGroupField(u"项目类别"_s);
+    QCOMPARE(Column(*FDs, u"项目名称"_s).mid(1, 4), entered.mid(1, 4));
+    FDs->SetGroupField(u"施工地点"_s);
+    QCOMPARE(Column(*FDs, u"项目名称"_s), entered);
+    // As saved and loaded again.
+    TkvYssDataSet other;
+    other.LoadBudget(FDs->SaveToBytes());
+    other.SetGroupField(u"施工地点"_s);
+    QCOMPARE(Column(other, u"项目名称"_s), entered);
+
+    // A file whose inserted row is stored last: its line number tells where it stands.
+    TkvYssDataSet stored;
+    const std::pair<QString, int> rows[] = {{u"拆旧"_s, 1}, {u"防水"_s, 3}, {u"贴砖"_s, 4}, {u"水电"_s, 2}};
+    for (const auto& [name, no] : rows) {
+        AddItem(stored, {u"厨房"_s, u"装修工程"_s, name, 1, 1});
+        stored.Edit();
+        stored.FieldByName(u"组号"_s)->SetAsInteger(1);
+        stored.FieldByName(u"序号"_s)->SetAsInteger(no);
+        stored.Post();
+    }
+    stored.SetGroupField(u"施工地点"_s);
+    QCOMPARE(Column(stored, u"项目名称"_s), entered);
+}
+
+void TestBudget::itemsFollowTheOtherViewsOrder()
+{
+    for (const QString& place : {u"客厅"_s, u"餐厅"_s, u"厨房"_s})
+        AddItem(*FDs, {place, u"油漆工程"_s, QString(place + u"墙面"_s), 1, 1});
+    FDs->SetGroupField(u"施工地点"_s);
+    // The rooms as the estimator ordered them: 客厅, 厨房, 餐厅.
+    FDs->MoveGroup(FDs->FindGroup(u"客厅"_s), -1);
+    FDs->MoveGroup(FDs->FindGroup(u"客厅"_s), -1);
+    FDs->MoveGroup(FDs->FindGroup(u"餐厅"_s), 1);
+    QCOMPARE(groupNames(), (QStringList{u"客厅"_s, u"厨房"_s, u"餐厅"_s}));
+    FDs->SetGroupField(u"项目类别"_s);
+    QCOMPARE(Column(*FDs, u"项目名称"_s),
+             (QStringList{u"油漆工程"_s, u"客厅墙面"_s, u"厨房墙面"_s, u"餐厅墙面"_s, QString()}));
 }
 
 QTEST_GUILESS_MAIN(TestBudget)

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void feeComputation();
     void recoveryKeepsTheWorkNotTheFile_data();
     void recoveryKeepsTheWorkNotTheFile();
+    void groupOrderSavedWithTheProject();
+    void groupOrderSectionAsFound_data();
+    void groupOrderSectionAsFound();
 
 private:
     QString sample() const { return FDir.filePath(u"预算示例.KVP"_s); }
@@ -642,6 +645,121 @@ void TestProject::recoveryKeepsTheWorkNotTheFile()
         QVERIFY(saved.OpenFile(file));
         QVERIFY(saved.kvYssDS_Main.Locate(u"项目名称"_s, u"防腐木地板"_s));
     }
+}
+
+namespace {
+
+QStringList groupNames(const TkvYssDataSet& ds)
+{
+    QStringList out;
+    for (int i = 0; i < ds.GroupCount(); ++i)
+        out << ds.Groups(i)->GroupName();
+    return out;
+}
+
+} // namespace
+
+void TestProject::groupOrderSavedWithTheProject()
+{
+    TqxScriptedPrompter prompter;
+    TKVFile before;
+    before.LoadFromFile(sample());
+    QVERIFY(!before.HasSection(kvProject::GroupOrderSection));
+    const QStringList byName{u"餐厅"_s, u"厨房"_s, u"客厅"_s, u"书房"_s, u"卫生间"_s, u"整体"_s, u"主卧室"_s};
+
+    kvProject doc;
+    QVERIFY(doc.OpenFile(sample()));
+    TkvYssDataSet& ds = doc.kvYssDS_Main;
+    QCOMPARE(groupNames(ds), byName); // a file without the order: by name
+    // 客厅 first, a new empty 阳台 last; in the other view 装修工程 first.
+    QVERIFY(ds.MoveGroup(ds.FindGroup(u"客厅"_s), -1));
+    QVERIFY(ds.MoveGroup(ds.FindGroup(u"客厅"_s), -1));
+    ds.AddGroup(u"阳台"_s);
+    QVERIFY(doc.Modified());
+    const QStringList places{u"客厅"_s, u"餐厅"_s, u"厨房"_s, u"书房"_s, u"卫生间"_s, u"整体"_s, u"主卧室"_s, u"阳台"_s};
+    QCOMPARE(groupNames(ds), places);
+    doc.SetView(kvProject::ViewKind);
+    const QStringList kindsByName = groupNames(ds);
+    QVERIFY(ds.MoveGroup(ds.Groups(ds.GroupCount() - 1), -1));
+    const QStringList kinds = groupNames(ds);
+    QVERIFY(kinds != kindsByName);
+    doc.SetView(kvProject::ViewPlace);
+    QVERIFY(doc.Save());
+
+    // The order has a section of its own, after every section and property
+    // that was there: a reader that does not know it passes over its bytes.
+    TKVFile after;
+    QVERIFY(after.LoadFromFile(sample()));
+    QStringList names;
+    for (const QString& line : after.HeaderLines())
+        names << TNameValueList::NameOf(line);
+    QStringList namesBefore;
+    for (const QString& line : before.HeaderLines())
+        namesBefore << TNameValueList::NameOf(line);
+    QCOMPARE(names.mid(0, namesBefore.size()), namesBefore);
+    QCOMPARE(names.last(), QString(TKVFile::SectionPrefix.toString() + kvProject::GroupOrderSection));
+    const QStringList lines = Gbk::Decode(*after.SectionData(kvProject::GroupOrderSection)).split(u"\r\n"_s);
+    QCOMPARE(lines.first(), u"施工地点=客厅"_s);
+    QVERIFY(lines.contains(u"施工地点/新建=阳台"_s));
+    QVERIFY(lines.contains(u"项目类别="_s + kinds.first()));
+    QCOMPARE(*after.SectionData(u"工程信息"_s), *before.SectionData(u"工程信息"_s));
+
+    kvProject again;
+    QVERIFY(again.OpenFile(sample()));
+    QCOMPARE(groupNames(again.kvYssDS_Main), places);
+    // The printed budget goes room by room in the same order.
+    const TkvReportRows printed = ProjectReport::BudgetRows(again.kvYssDS_Main);
+    QStringList printedRooms;
+    for (const QVariantList& row : printed.Rows)
+        if (const QString room = row[printed.FieldIndex(u"施工地点"_s)].toString(); !printedRooms.contains(room))
+            printedRooms << room;
+    QCOMPARE(printedRooms, places.mid(0, 7)); // the empty 阳台 has nothing to print
+    again.SetView(kvProject::ViewKind);
+    QCOMPARE(groupNames(again.kvYssDS_Main), kinds);
+    QVERIFY(prompter.Records.empty());
+
+    // Without the section (an empty one reads the same) the groups come by name again.
+    after.SaveSection(kvProject::GroupOrderSection, QByteArray());
+    const QString cleared = FDir.filePath(u"无顺序.KVP"_s);
+    after.SaveToFile(cleared);
+    kvProject third;
+    QVERIFY(third.OpenFile(cleared));
+    QCOMPARE(groupNames(third.kvYssDS_Main), byName);
+}
+
+void TestProject::groupOrderSectionAsFound_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QStringList>("first"); // the leading groups; the rest follow by name
+    const auto gbk = [](const QString& text) { return Gbk::Encode(text); };
+    QTest::newRow("bytes that are no text") << QByteArray("\xff\x00\x81=\r\n\x01", 7) << QStringList{u"餐厅"_s};
+    QTest::newRow("other views and lines without a name")
+        << gbk(u"视图=客厅\r\n没有等号\r\n=书房\r\n施工地点=客厅\r\n"_s) << QStringList{u"客厅"_s, u"餐厅"_s};
+    QTest::newRow("a room twice") << gbk(u"施工地点=客厅\r\n施工地点=书房\r\n施工地点=客厅\r\n"_s)
+                                  << QStringList{u"客厅"_s, u"书房"_s, u"餐厅"_s};
+    QTest::newRow("a kept group without a name") << gbk(u"施工地点/新建=\r\n施工地点=书房\r\n"_s)
+                                                 << QStringList{u"书房"_s, u"餐厅"_s};
+    QTest::newRow("a room no item is in any more") << gbk(u"施工地点=阳台\r\n施工地点=整体\r\n"_s)
+                                                   << QStringList{u"整体"_s, u"餐厅"_s};
+    QTest::newRow("a kept room without items") << gbk(u"施工地点/新建=阳台\r\n施工地点=整体\r\n"_s)
+                                               << QStringList{u"阳台"_s, u"整体"_s, u"餐厅"_s};
+}
+
+// A section from another program or a damaged file opens: what it says that
+// makes sense is taken, the rest is passed over.
+void TestProject::groupOrderSectionAsFound()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, first);
+    TqxScriptedPrompter prompter;
+    const QString path = variant([&](TKVFile& f) { f.SaveSection(kvProject::GroupOrderSection, section); });
+    kvProject doc;
+    QVERIFY(doc.OpenFile(path));
+    const QStringList names = groupNames(doc.kvYssDS_Main);
+    QCOMPARE(names.mid(0, first.size()), first);
+    QVERIFY(!names.contains(QString()));
+    QCOMPARE(names.size(), 7 + (first.contains(u"阳台"_s) ? 1 : 0));
+    QVERIFY(prompter.Records.empty());
 }
 
 QTEST_GUILESS_MAIN(TestProject)

@@ -66,12 +66,17 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
         {u"Row_InputPanel"_s, u"录入板"_s, {}, {}, u"input-keyboard"_s, {}, true},
         {u"Row_Copy"_s, u"复制项目"_s, {}, [this] { CopyRows(); }, u"edit-copy"_s},
         {u"Row_Paste"_s, u"粘贴项目"_s, {}, [this] { PasteRows(); }, u"edit-paste"_s},
-        {u"Row_Find"_s, u"查找项目(&F)..."_s, {}, [this] { FindRow(); }, u"edit-find"_s},
+        {u"Row_Find"_s, u"查找项目(&F)..."_s, QKeySequence(u"Ctrl+F"_s), [this] { FindRow(); }, u"edit-find"_s,
+         u"查找"_s},
+        {u"Row_FindNext"_s, u"查找下一个"_s, QKeySequence(Qt::Key_F3), [this] { FindNextRow(); }, u"go-down-search"_s},
         {u"Group_New"_s, u"新增组..."_s, {}, [this] { NewGroup(); }, u"folder-new"_s, u"新组"_s},
         {u"Group_Modify"_s, u"修改组..."_s, {}, [this] { ModifyGroup(); }, u"document-edit"_s, u"修改"_s},
         {u"Group_Delete"_s, u"删除组"_s, {}, [this] { DeleteGroup(); }, u"edit-delete"_s, u"删除"_s},
         {u"Group_MoveToHead"_s, u"移动到头"_s, {}, [this] { MoveToHead(); }, u"go-top"_s},
         {u"Group_MoveToTail"_s, u"移动到尾"_s, {}, [this] { MoveToTail(); }, u"go-bottom"_s},
+        {u"Group_MoveUp"_s, u"上移组"_s, QKeySequence(u"Ctrl+Shift+Up"_s), [this] { MoveGroupUp(); }, u"go-up"_s},
+        {u"Group_MoveDown"_s, u"下移组"_s, QKeySequence(u"Ctrl+Shift+Down"_s), [this] { MoveGroupDown(); },
+         u"go-down"_s},
     });
     ActionGroup_View = new QActionGroup(this);
     ActionGroup_View->addAction(ActionOf(this, u"View_Place"_s));
@@ -87,7 +92,7 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
     FillToolBar(ToolBar_Yss, this,
                 {u"View_ItemKind"_s, u"View_Place"_s, u"-"_s, u"Row_New"_s, u"Row_Insert"_s, u"Row_Delete"_s,
                  u"Row_InputPanel"_s, u"Row_Copy"_s, u"Row_Paste"_s, u"Row_Find"_s, u"-"_s, u"Group_New"_s,
-                 u"Group_Modify"_s, u"Group_Delete"_s});
+                 u"Group_Modify"_s, u"Group_Delete"_s, u"Group_MoveUp"_s, u"Group_MoveDown"_s});
 
     DataSource_Yss = new TqxDataSource(&FDoc.kvYssDS_Main, this);
     qxDBGrid_Yss = new TqxDBGrid(this);
@@ -107,8 +112,9 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
     PopupMenu_Yss->setObjectName(u"PopupMenu_Yss"_s);
     FillMenu(PopupMenu_Yss, this,
              {u"Row_New"_s, u"Row_Insert"_s, u"Row_Delete"_s, u"-"_s, u"Row_Copy"_s, u"Row_Paste"_s, u"-"_s,
-              u"Row_Find"_s, u"-"_s, u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s, u"Group_MoveToHead"_s,
-              u"Group_MoveToTail"_s, u"-"_s, u"View_Place"_s, u"View_ItemKind"_s});
+              u"Row_Find"_s, u"Row_FindNext"_s, u"-"_s, u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s,
+              u"Group_MoveToHead"_s, u"Group_MoveToTail"_s, u"Group_MoveUp"_s, u"Group_MoveDown"_s, u"-"_s,
+              u"View_Place"_s, u"View_ItemKind"_s});
     qxDBGrid_Yss->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(qxDBGrid_Yss, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_Yss->popup(qxDBGrid_Yss->viewport()->mapToGlobal(at)); });
@@ -309,6 +315,7 @@ void TProjectBudgetPage::UpdateActions()
     ActionOf(this, u"Row_Paste"_s)->setEnabled(FClipboardCount > 0);
     for (const QString& name : {u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s})
         ActionOf(this, name)->setEnabled(hasGroupField);
+    UpdateGroupOrderActions();
 }
 
 // ---------------------------------------------------------------- commands

@@ -58,6 +58,11 @@ public:
     void DeleteGroup();
     void MoveToHead();
     void MoveToTail();
+    // A whole group one place up or down, the cursor staying on its row.
+    void MoveGroupUp();
+    void MoveGroupDown();
+    // Repeats the last find from the row after the current one.
+    void FindNextRow();
 
     // The keyboard's fast path. "新增项目" and "插入项目" put the new row's
     // name in front of the user with the lookup open; Enter after a quantity
@@ -97,6 +102,8 @@ private:
     void AfterScroll();
     void GroupChanging(const QString& oldGroup, const QString& newGroup);
     bool CurrentIsItem() const;
+    void MoveGroup(int delta);
+    void UpdateGroupOrderActions();
 
     kvProject& FDoc;
     TDataModule_Data& FData;

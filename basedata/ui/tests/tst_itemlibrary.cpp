@@ -111,6 +111,7 @@ private Q_SLOTS:
     void refreshKeepsTheFilterSound();
     void actionsAndMenus();
     void copyAndPaste();
+    void itemsPickedByMouseAndKeys();
     void deleteItems();
     void newItemCategory_data();
     void newItemCategory();
@@ -517,6 +518,38 @@ void TestItemLibrary::copyAndPaste()
     QVERIFY(!Action(u"Action_PasteItem"_s)->isEnabled());
 }
 
+// Items are picked as in any list, by mouse or by keys, and copied with Ctrl+C.
+void TestItemLibrary::itemsPickedByMouseAndKeys()
+{
+    Window();
+    Win->show();
+    Win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Win.get()));
+    Choose({u"项目类别"_s, u"材料"_s, u"砖"_s});
+    const QStringList bricks = shown(Win->CDS_SYSItems, kName);
+    QVERIFY(bricks.size() >= 4);
+    TqxDBGrid* grid = Win->qxDBGrid1;
+    const auto cell = [&](int row, int column) { return grid->visualRect(grid->Model()->index(row, column)).center(); };
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
+    QCOMPARE(grid->SelectedRows().Count(), 3);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(shown(F.Data->CDS_TempItems, kName), bricks.mid(1, 3));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(0, 1));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(shown(F.Data->CDS_TempItems, kName), (QStringList{bricks[2], bricks[0]}));
+
+    // By keys alone: from the first item down with Shift.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(shown(F.Data->CDS_TempItems, kName), bricks.mid(0, 2));
+    QVERIFY(F.Prompter->MessageTexts().isEmpty());
+}
+
 void TestItemLibrary::deleteItems()
 {
     Window();
@@ -829,6 +862,13 @@ void TestItemLibrary::clipboardWindow()
     F.Data->CDS_TempItems.First();
     clip.ToolButton_Delete->click();
     QCOMPARE(F.Data->ClipboardCount(), 2);
+    // Del in the list does the same.
+    clip.show();
+    clip.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&clip));
+    clip.qxDBGrid_Clip->setFocus();
+    QTest::keyClick(clip.qxDBGrid_Clip, Qt::Key_Delete);
+    QCOMPARE(F.Data->ClipboardCount(), 1);
     clip.ToolButton_Clear->click();
     QCOMPARE(F.Data->ClipboardCount(), 0);
     QCOMPARE(clip.qxDBGrid_Clip->Model()->rowCount(), 0);

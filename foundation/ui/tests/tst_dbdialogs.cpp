@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void recordFindTypedContent();
     void recordFindLookupColumn();
     void recordFindClearAndClose();
+    void recordFindNext();
+    void recordFindShowsTheRow();
 };
 
 // ---------------------------------------------------------------- lookup selection
@@ -338,6 +341,9 @@ void TestDBDialogs::recordFindMatching_data()
     QTest::newRow("a number by its start") << pairs({u"数量"_s, u"9"_s}) << false << false << u"石膏线"_s;
     QTest::newRow("two criteria: both must match")
         << pairs({u"项目名称"_s, u"石膏"_s, u"数量"_s, u"9"_s}) << false << false << u"石膏线"_s;
+    QTest::newRow("partial: the middle of a name") << pairs({u"项目名称"_s, u"胶漆"_s}) << false << false << u"乳胶漆"_s;
+    QTest::newRow("partial: the end of a code") << pairs({u"项目编码"_s, u"200"_s}) << false << false << u"石膏线"_s;
+    QTest::newRow("exact: a part finds nothing") << pairs({u"项目名称"_s, u"胶漆"_s}) << true << false << QString();
     QTest::newRow("two criteria, no row has both")
         << pairs({u"项目名称"_s, u"木"_s, u"项目编码"_s, u"B"_s}) << false << false << QString();
 }
@@ -440,6 +446,82 @@ void TestDBDialogs::recordFindClearAndClose()
     QTest::mouseClick(d->Button_Close, Qt::LeftButton);
     QVERIFY(d.isNull() || !d->isVisible());
     QTRY_VERIFY(d.isNull()); // it frees itself
+}
+
+void TestDBDialogs::recordFindNext()
+{
+    TFindFixture f;
+    // Nothing looked for yet: the next find opens the dialog.
+    QVERIFY(!LastRecordSearch(f.Grid));
+    f.Window.show();
+    QVERIFY(!FindNextRecord(f.Grid));
+    QPointer<TForm_RecordFind> d = f.Window.findChild<TForm_RecordFind*>();
+    QVERIFY(d);
+    QCOMPARE(d->Button_FindNext->text(), u"查找下一个(&N)"_s);
+    QVERIFY(QTest::qWaitForWindowActive(d));
+
+    TFindFixture::Fill(d, {{u"项目名称"_s, u"膏"_s}});
+    QTest::mouseClick(d->Button_Find, Qt::LeftButton);
+    QCOMPARE(f.Current(), u"石膏板"_s);
+    // F3 in the dialog goes on to the next match, then round to the first again.
+    QTest::keyClick(d, Qt::Key_F3);
+    QCOMPARE(f.Current(), u"石膏线"_s);
+    QTest::mouseClick(d->Button_FindNext, Qt::LeftButton);
+    QCOMPARE(f.Current(), u"石膏板"_s);
+    // The row found is the one selected row.
+    QCOMPARE(f.Grid->SelectedRows().Count(), 1);
+    QVERIFY(f.Grid->CurrentRowSelected());
+
+    // The search outlives the dialog.
+    QTest::mouseClick(d->Button_Close, Qt::LeftButton);
+    QTRY_VERIFY(d.isNull());
+    QVERIFY(LastRecordSearch(f.Grid));
+    QVERIFY(FindNextRecord(f.Grid));
+    QCOMPARE(f.Current(), u"石膏线"_s);
+    QVERIFY(f.Prompter.Records.empty());
+
+    // The only match found again from itself; none at all is told.
+    TRecordSearch only{{{u"项目名称"_s, u"乳胶"_s}}};
+    QVERIFY(RunRecordSearch(f.Grid, only, true));
+    QVERIFY(RunRecordSearch(f.Grid, only, true));
+    QCOMPARE(f.Current(), u"乳胶漆"_s);
+    TRecordSearch none{{{u"项目名称"_s, u"瓷砖"_s}}};
+    QVERIFY(!RunRecordSearch(f.Grid, none, true));
+    QCOMPARE(f.Current(), u"乳胶漆"_s);
+    QCOMPARE(f.Prompter.MessageTexts(), QStringList{u"对不起，没有找到您所需匹配的记录！"_s});
+}
+
+void TestDBDialogs::recordFindShowsTheRow()
+{
+    TFindFixture f;
+    for (int i = 0; i < 300; ++i)
+        f.Items.AppendRecord({u"墙砖%1"_s.arg(i), u"C%1"_s.arg(i), i, false, 1});
+    f.Items.First();
+    f.Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window));
+    const auto rowInView = [&] {
+        const QRect cell = f.Grid->visualRect(f.Grid->currentIndex());
+        return f.Grid->Model()->CurrentRow() == f.Items.RecNo() - 1 && cell.isValid() &&
+               f.Grid->viewport()->rect().contains(cell);
+    };
+    // A row brought into view stands in the middle, where the eye finds it.
+    const auto rowInTheMiddle = [&] {
+        const QRect cell = f.Grid->visualRect(f.Grid->currentIndex());
+        const int height = f.Grid->viewport()->height();
+        return cell.top() > height / 4 && cell.bottom() < height * 3 / 4;
+    };
+    QVERIFY(RunRecordSearch(f.Grid, {{{u"项目名称"_s, u"砖250"_s}}}, false));
+    QCOMPARE(f.Current(), u"墙砖250"_s);
+    QVERIFY(rowInView());
+    QVERIFY(rowInTheMiddle());
+    // One already in sight is not scrolled to.
+    const int top = f.Grid->verticalScrollBar()->value();
+    QVERIFY(RunRecordSearch(f.Grid, {{{u"项目名称"_s, u"砖252"_s}}}, false));
+    QCOMPARE(f.Grid->verticalScrollBar()->value(), top);
+    // Back near the top, going on from the last row.
+    QVERIFY(RunRecordSearch(f.Grid, {{{u"编码"_s, u"B2"_s}}}, true));
+    QCOMPARE(f.Current(), u"石膏线"_s);
+    QVERIFY(rowInView());
 }
 
 QTEST_MAIN(TestDBDialogs)

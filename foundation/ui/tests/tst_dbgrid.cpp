@@ -5,6 +5,7 @@
 #include "qxCtrls_InputLimit.h"
 #include "qxDBCtrls.h"
 #include "qxDBCtrls_GridDelegate.h"
+#include "qxDBCtrls_GridDrag.h"
 #include "qxErrors.h"
 #include "qxDataSetModel.h"
 #include "qxScriptedPrompter.h"
@@ -177,11 +178,22 @@ private Q_SLOTS:
     void editorHoldsWhatTheFieldHolds_data();
     void editorHoldsWhatTheFieldHolds();
 
+    void currentCellStaysInView_data();
+    void currentCellStaysInView();
+    void focusFrameOnTheCurrentCell();
+
     void selectionClicks();
     void selectionVeto();
     void titleTogglesEveryRow();
     void dragStartsAfterFourPixels();
     void rightButtonNeverDrags();
+    void cellClicksSelectRows();
+    void rowsSelectedByKeys_data();
+    void rowsSelectedByKeys();
+    void pressOnSelectionDragsItWhole();
+    void rowsDraggedToAnotherGrid_data();
+    void rowsDraggedToAnotherGrid();
+    void dragScrollsAtTheEdge();
 
     void moveToCell();
     void findColumnAndLayout();
@@ -543,6 +555,133 @@ void TestDBGrid::singleEditKeepsTheModel()
     QCOMPARE(t.Table.ChangeCount(), changes);
 }
 
+// ---------------------------------------------------------------- the current cell in sight
+
+namespace {
+
+// More rows and columns than the grid shows at once.
+struct TLong {
+    TqxDataSet Table;
+    TqxDataSource Source{&Table};
+    TqxDBGrid Grid;
+    static constexpr int Rows = 300;
+    static constexpr int Columns = 8;
+
+    TLong()
+    {
+        TqxFieldDefs defs;
+        for (int c = 0; c < Columns; ++c)
+            defs.push_back({u"列%1"_s.arg(c), TqxFieldKind::String, 20});
+        Table.SetFieldDefs(defs);
+        Table.CreateDataSet();
+        for (int r = 0; r < Rows; ++r) {
+            QVariantList values;
+            for (int c = 0; c < Columns; ++c)
+                values.append(u"%1-%2"_s.arg(r).arg(c));
+            Table.AppendRecord(values);
+        }
+        Table.First();
+        Grid.resize(400, 200);
+        Grid.SetDataSource(&Source);
+        for (int c = 0; c < Columns; ++c)
+            Grid.AddColumn(u"列%1"_s.arg(c), QString(), 110);
+    }
+
+    // The whole of the current cell lies inside the visible area.
+    bool CurrentInView() const
+    {
+        const QRect cell = Grid.visualRect(Grid.currentIndex());
+        return Grid.currentIndex().isValid() && Grid.viewport()->rect().contains(cell);
+    }
+};
+
+} // namespace
+
+void TestDBGrid::currentCellStaysInView_data()
+{
+    // Each key with its modifiers, as one number.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row"); // where the last key leaves the current row; -1: anywhere below the first
+    QTest::addColumn<int>("column");
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("down past the bottom") << QList<int>(30, Qt::Key_Down) << 30 << 0;
+    QTest::newRow("page down") << QList<int>(4, Qt::Key_PageDown) << -1 << 0;
+    QTest::newRow("page down, page up")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << -1 << 0;
+    QTest::newRow("ctrl+end") << QList<int>{ctrl | Qt::Key_End} << TLong::Rows - 1 << TLong::Columns - 1;
+    QTest::newRow("ctrl+end, ctrl+home") << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << 0 << 0;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << 0 << TLong::Columns - 1;
+    QTest::newRow("right past the edge") << QList<int>(6, Qt::Key_Right) << 0 << 6;
+    QTest::newRow("enter along the row") << QList<int>(9, Qt::Key_Return) << 1 << 1;
+}
+
+// Whatever key moves the current cell, the view goes with it.
+void TestDBGrid::currentCellStaysInView()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    TLong t;
+    t.Grid.SetEnterToNext(true);
+    t.Grid.SetOptions(t.Grid.Options() & ~TDBGridOptions(dgEditing));
+    QVERIFY(showActive(&t.Grid));
+    t.Grid.setFocus();
+    int lastRow = 0;
+    for (const int combined : keys) {
+        const QKeyCombination key = QKeyCombination::fromCombined(combined);
+        QTest::keyClick(&t.Grid, key.key(), key.keyboardModifiers());
+        QVERIFY2(t.CurrentInView(), qPrintable(u"row %1"_s.arg(t.Grid.currentIndex().row())));
+        QCOMPARE(t.Table.RecNo() - 1, t.Grid.currentIndex().row());
+        lastRow = t.Grid.currentIndex().row();
+    }
+    if (row >= 0)
+        QCOMPARE(lastRow, row);
+    else
+        QVERIFY(lastRow > 0);
+    QCOMPARE(t.Grid.SelectedIndex(), column);
+    // The table moved by the host is brought into sight too.
+    t.Table.SetRecNo(TLong::Rows / 2);
+    QVERIFY(t.CurrentInView());
+}
+
+void TestDBGrid::focusFrameOnTheCurrentCell()
+{
+    TBudget b;
+    b.Grid.OnDrawCellCanvas = nullptr;
+    QVERIFY(showActive(&b.Grid));
+    b.Grid.setFocus();
+    b.Table.First();
+    b.Table.Next();
+    b.Grid.SetSelectedIndex(3);
+    const QColor frame = TqxDBGridDelegate::FocusFrameColor;
+    const auto edges = [&](int row, int column) {
+        const QRect cell = b.Cell(row, column);
+        const QImage image = b.Render();
+        const int y = cell.center().y();
+        return QList<bool>{image.pixelColor(cell.left(), y) == frame, image.pixelColor(cell.right() - 1, y) == frame,
+                           image.pixelColor(cell.left() + 5, cell.top()) == frame,
+                           image.pixelColor(cell.left() + 5, cell.bottom() - 1) == frame};
+    };
+    const QList<bool> all{true, true, true, true}, none{false, false, false, false};
+    QCOMPARE(edges(1, 3), all);
+    QCOMPARE(edges(1, 4), none);
+    QCOMPARE(edges(2, 3), none);
+    // Also on a row selected through the indicator, drawn in its own colours.
+    b.Grid.SetRowSelect(true);
+    b.Grid.SetCurrentRowSelected(true);
+    QCOMPARE(edges(1, 3), all);
+    // In whole-row selection the frame goes round the row: its ends, not between its cells.
+    b.Grid.SetOptions(b.Grid.Options() | dgRowSelect);
+    QCOMPARE(edges(1, 0), (QList<bool>{true, false, true, true}));
+    QCOMPARE(edges(1, 3), (QList<bool>{false, false, true, true}));
+    // A grid without the focus shows no current cell, unless it always shows it.
+    b.Grid.SetOptions(TqxDBGrid::DefaultOptions);
+    b.Grid.clearFocus();
+    QCOMPARE(edges(1, 3), none);
+    b.Grid.SetOptions(TqxDBGrid::DefaultOptions | dgAlwaysShowSelection);
+    QCOMPARE(edges(1, 3), all);
+}
+
 // ---------------------------------------------------------------- row selection and drag
 
 namespace {
@@ -870,6 +1009,282 @@ void TestDBGrid::editorHoldsWhatTheFieldHolds()
     QCOMPARE(LastInputRefusal(editor), told);
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(t.Text(0, 2), stored);
+}
+
+namespace {
+
+QPoint dataCell(TqxDBGrid& g, int row, int column = 0)
+{
+    return g.visualRect(g.Model()->index(row, column)).center();
+}
+
+void clickCell(TqxDBGrid& g, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, modifiers, dataCell(g, row));
+}
+
+} // namespace
+
+// A list to pick from: rows are picked by clicking any of their cells, while
+// the grid still moves and edits cell by cell.
+void TestDBGrid::cellClicksSelectRows()
+{
+    TItems t;
+    t.Table.AppendRecord({u"d"_s, 4});
+    t.Table.AppendRecord({u"e"_s, 5});
+    t.Grid.SetRowSelect(true);
+    t.Grid.SetCellClickSelectsRow(true);
+    QSignalSpy after(&t.Grid, &TqxDBGrid::OnAfterRowSelect);
+    QVERIFY(showActive(&t.Grid));
+
+    clickCell(t.Grid, 1);
+    QCOMPARE(selectedRows(t), QList<int>{1});
+    clickCell(t.Grid, 3, Qt::ControlModifier);
+    QCOMPARE(selectedRows(t), (QList<int>{1, 3}));
+    // Shift: from the row clicked last to this one, in place of the rest...
+    clickCell(t.Grid, 0, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(t), (QList<int>{3, 2, 1, 0}));
+    // ...and with Ctrl as well, added to it.
+    clickCell(t.Grid, 1);
+    clickCell(t.Grid, 4, Qt::ControlModifier);
+    clickCell(t.Grid, 3, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(selectedRows(t), (QList<int>{1, 4, 3}));
+    QCOMPARE(after.size(), 6);
+    QCOMPARE(t.Table.RecNo(), 4);
+
+    // A range asks the host for every row in it.
+    t.Grid.OnBeforeRowSelect = [&](TqxDBGrid*, bool& canAccept) {
+        canAccept = t.Table.FieldByName(u"名称"_s)->AsString() != u"c"_s;
+    };
+    clickCell(t.Grid, 0);
+    clickCell(t.Grid, 4, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(t), (QList<int>{0, 1, 3, 4}));
+    QCOMPARE(t.Table.RecNo(), 5);
+
+    // The cell clicked is still the current cell, and the grid still edits.
+    t.Grid.OnBeforeRowSelect = nullptr;
+    QTest::mouseClick(t.Grid.viewport(), Qt::LeftButton, {}, dataCell(t.Grid, 2, 1));
+    QCOMPARE(t.Grid.SelectedIndex(), 1);
+    QCOMPARE(selectedRows(t), QList<int>{2});
+    QTest::keyClicks(&t.Grid, u"7"_s);
+    QVERIFY(t.Grid.EditorMode());
+}
+
+void TestDBGrid::rowsSelectedByKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // each key with its modifiers, as one number
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    const int shift = int(Qt::ShiftModifier), ctrl = int(Qt::ControlModifier);
+    QTest::newRow("shift+down twice") << QList<int>{shift | Qt::Key_Down, shift | Qt::Key_Down} << QList<int>{0, 1, 2}
+                                      << 2;
+    QTest::newRow("down and back up")
+        << QList<int>{shift | Qt::Key_Down, shift | Qt::Key_Down, shift | Qt::Key_Up} << QList<int>{0, 1} << 1;
+    QTest::newRow("shift+ctrl+end") << QList<int>{shift | ctrl | Qt::Key_End} << QList<int>{0, 1, 2, 3, 4} << 4;
+    QTest::newRow("a plain move begins anew")
+        << QList<int>{shift | Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, shift | Qt::Key_Down} << QList<int>{3, 4} << 4;
+    QTest::newRow("ctrl keeps what was selected")
+        << QList<int>{shift | Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, shift | ctrl | Qt::Key_Down}
+        << QList<int>{0, 1, 3, 4} << 4;
+    QTest::newRow("ctrl+space toggles the row")
+        << QList<int>{ctrl | Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, ctrl | Qt::Key_Space, Qt::Key_Up,
+                      Qt::Key_Up, ctrl | Qt::Key_Space}
+        << QList<int>{2} << 0;
+}
+
+void TestDBGrid::rowsSelectedByKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    TItems t;
+    t.Table.AppendRecord({u"d"_s, 4});
+    t.Table.AppendRecord({u"e"_s, 5});
+    t.Table.First();
+    t.Grid.SetRowSelect(true);
+    QSignalSpy after(&t.Grid, &TqxDBGrid::OnAfterRowSelect);
+    QVERIFY(showActive(&t.Grid));
+    t.Grid.setFocus();
+    int selecting = 0;
+    for (const int combined : keys) {
+        const QKeyCombination key = QKeyCombination::fromCombined(combined);
+        QTest::keyClick(&t.Grid, key.key(), key.keyboardModifiers());
+        if (key.keyboardModifiers() != Qt::NoModifier)
+            ++selecting;
+    }
+    QList<int> rows = selectedRows(t);
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows, selected);
+    QCOMPARE(t.Table.RecNo() - 1, current);
+    QCOMPARE(after.size(), selecting);
+    QVERIFY(!t.Grid.EditorMode());
+
+    // Without RowSelect the keys only move.
+    t.Grid.ClearSelectedRows();
+    t.Grid.SetRowSelect(false);
+    QTest::keyClick(&t.Grid, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&t.Grid, Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(t.Grid.SelectedRows().IsEmpty());
+}
+
+// Rows picked one by one are dragged together: pressing one of them does not
+// narrow the selection, a click without dragging does.
+void TestDBGrid::pressOnSelectionDragsItWhole()
+{
+    TItems t;
+    t.Grid.SetRowSelect(true);
+    t.Grid.SetCellClickSelectsRow(true);
+    t.Grid.SetAutoBeginDrag(true);
+    QVERIFY(showActive(&t.Grid));
+    clickCell(t.Grid, 0);
+    clickCell(t.Grid, 2, Qt::ControlModifier);
+    const QPoint at = dataCell(t.Grid, 2);
+    QTest::mousePress(t.Grid.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(selectedRows(t), (QList<int>{0, 2}));
+    QTest::mouseMove(t.Grid.viewport(), at + QPoint(0, 8));
+    QTest::mouseRelease(t.Grid.viewport(), Qt::LeftButton, {}, at + QPoint(0, 8));
+    QCOMPARE(t.Grid.Drags, 1);
+    QCOMPARE(selectedRows(t), (QList<int>{0, 2}));
+
+    clickCell(t.Grid, 2);
+    QCOMPARE(selectedRows(t), QList<int>{2});
+    QCOMPARE(t.Grid.Drags, 1);
+}
+
+namespace {
+
+// A grid of its own window that takes rows dragged onto it when Takes says so.
+struct TDropTarget {
+    TItems Items;
+    bool Takes = true;
+    QList<TDragState> States;
+    QList<QObject*> Sources;
+
+    TDropTarget()
+    {
+        Items.Grid.OnDragOver = [this](TqxDBGrid*, QObject* source, int, int, TDragState state, bool& accept) {
+            States.append(state);
+            Sources.append(source);
+            accept = Takes && state != dsDragLeave;
+        };
+    }
+};
+
+} // namespace
+
+void TestDBGrid::rowsDraggedToAnotherGrid_data()
+{
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("dropped") << true << false << true;
+    QTest::newRow("refused") << false << false << false;
+    QTest::newRow("escape") << true << true << false;
+}
+
+// The real drag, from a press on one grid to the release over another window's grid.
+void TestDBGrid::rowsDraggedToAnotherGrid()
+{
+    QFETCH(bool, takes);
+    QFETCH(bool, escape);
+    QFETCH(bool, dropped);
+    TqxDataSet table;
+    table.SetFieldDefs({{u"名称"_s, TqxFieldKind::String, 20}});
+    table.CreateDataSet();
+    table.AppendRecord({u"x"_s});
+    table.AppendRecord({u"y"_s});
+    TqxDataSource source(&table);
+    TqxDBGrid from;
+    from.SetDataSource(&source);
+    from.SetRowSelect(true);
+    from.SetCellClickSelectsRow(true);
+    from.SetAutoBeginDrag(true);
+    from.setGeometry(20, 20, 300, 150);
+    TDropTarget to;
+    to.Takes = takes;
+    to.Items.Grid.setGeometry(400, 20, 300, 150);
+    QSignalSpy started(&from, &TqxDBGrid::OnStartDrag), ended(&from, &TqxDBGrid::OnEndDrag),
+        drop(&to.Items.Grid, &TqxDBGrid::OnDragDrop);
+    QVERIFY(showActive(&to.Items.Grid));
+    QVERIFY(showActive(&from));
+
+    const QPoint at = dataCell(from, 1);
+    QTest::mousePress(from.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(from.viewport(), at + QPoint(6, 0));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(TqxGridRowDrag::Source(), &from);
+    QWidget* over = to.Items.Grid.viewport();
+    QTest::mouseMove(over, dataCell(to.Items.Grid, 0));
+    QTest::mouseMove(over, dataCell(to.Items.Grid, 2));
+    QCOMPARE(to.States, (QList<TDragState>{dsDragEnter, dsDragMove}));
+    QCOMPARE(to.Sources.first(), static_cast<QObject*>(&from));
+    if (escape)
+        QTest::keyClick(&from, Qt::Key_Escape);
+    QTest::mouseRelease(over, Qt::LeftButton, {}, dataCell(to.Items.Grid, 2));
+
+    QCOMPARE(drop.size(), dropped ? 1 : 0);
+    if (dropped) {
+        QCOMPARE(drop.first().at(0).value<QObject*>(), static_cast<QObject*>(&from));
+        const QPoint inGrid = over->mapTo(&to.Items.Grid, dataCell(to.Items.Grid, 2));
+        QCOMPARE(QPoint(drop.first().at(1).toInt(), drop.first().at(2).toInt()), inGrid);
+    } else {
+        QCOMPARE(to.States.last(), dsDragLeave);
+    }
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().at(0).value<QObject*>(), dropped ? static_cast<QObject*>(&to.Items.Grid) : nullptr);
+    QVERIFY(!TqxGridRowDrag::Source());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // The drag took the mouse: the target saw no click, and both grids work on.
+    QCOMPARE(to.Items.Table.RecNo(), 3);
+    QCOMPARE(selectedRows(to.Items), QList<int>());
+    QTest::keyClick(&from, Qt::Key_Up);
+    QCOMPARE(table.RecNo(), 1);
+}
+
+// Rows dragged to the bottom edge of a long grid scroll it, so a row below
+// can be reached; away from the edges nothing scrolls.
+void TestDBGrid::dragScrollsAtTheEdge()
+{
+    TItems t;
+    t.Grid.SetRowSelect(true);
+    t.Grid.SetCellClickSelectsRow(true);
+    t.Grid.SetAutoBeginDrag(true);
+    t.Grid.setGeometry(20, 20, 300, 150);
+    TLong to;
+    to.Grid.setGeometry(400, 20, 300, 200);
+    to.Grid.OnDragOver = [&](TqxDBGrid*, QObject*, int x, int y, TDragState state, bool& accept) {
+        accept = state != dsDragLeave;
+        const QPoint cell = to.Grid.MouseCoord(x, y);
+        if (accept && cell.y() > 0)
+            to.Grid.MoveToCell(std::max(cell.x(), 1), cell.y());
+    };
+    QVERIFY(showActive(&to.Grid));
+    QVERIFY(showActive(&t.Grid));
+    // The source is a test grid that only counts drags: this one runs for real.
+    const QPoint at = dataCell(t.Grid, 0);
+    QTest::mousePress(t.Grid.viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(TqxGridRowDrag::Start(&t.Grid));
+    QWidget* area = to.Grid.viewport();
+    QScrollBar* bar = to.Grid.verticalScrollBar();
+    QTest::mouseMove(area, QPoint(50, area->height() / 2));
+    QCOMPARE(bar->value(), 0);
+    int last = bar->value();
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseMove(area, QPoint(50 + i, area->height() - 2));
+        QVERIFY(bar->value() > last);
+        last = bar->value();
+        // The row under the mouse follows, and it is in sight.
+        QVERIFY(to.CurrentInView());
+    }
+    // Away from the edges the view stays where it is.
+    QTest::mouseMove(area, QPoint(50, area->height() / 2));
+    last = bar->value();
+    QTest::mouseMove(area, QPoint(51, area->height() / 2));
+    QCOMPARE(bar->value(), last);
+    QTest::mouseMove(area, QPoint(50, 2));
+    QVERIFY(bar->value() < last);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(50, 2));
+    QVERIFY(!TqxGridRowDrag::Source());
 }
 
 // ---------------------------------------------------------------- cells by position, columns

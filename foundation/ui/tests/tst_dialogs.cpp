@@ -201,11 +201,20 @@ void TestDialogs::broadcastReachesEveryForm()
     auto* inner = new TListening<QWidget>(area);
     inner->setObjectName(u"inner"_s);
     area->addSubWindow(inner);
+    // A child window class of its own is made as a window and adopted by the
+    // area frame and all: the frame is the form, not what it holds.
+    auto* framed = new TListening<QMdiSubWindow>;
+    framed->setObjectName(u"framed"_s);
+    auto* content = new TListening<QWidget>(framed);
+    content->setObjectName(u"content"_s);
+    framed->setWidget(content);
+    area->addSubWindow(framed);
     main->show();
 
-    QList<TListening<QWidget>*> widgets{child, hidden, inner};
+    QList<TListening<QWidget>*> widgets{child, hidden, inner, content};
     for (auto* w : widgets)
         w->Log = &log;
+    framed->Log = &log;
     main->Log = &log;
     dialog->Log = &log;
     menu->Log = &log;
@@ -215,7 +224,8 @@ void TestDialogs::broadcastReachesEveryForm()
 
     QCOMPARE(BroadcastMessage(MSG_CLIPBOARD_COUNT, 1, 3), qintptr(5));
     // Creation order; hidden and never-shown windows too; menus are no forms.
-    QCOMPARE(log, QStringList({u"main"_s, u"child"_s, u"hidden"_s, u"dialog"_s, u"inner"_s}));
+    QCOMPARE(log, QStringList({u"main"_s, u"child"_s, u"hidden"_s, u"dialog"_s, u"framed"_s, u"inner"_s}));
+    QCOMPARE(framed->Received, QList<TNotice>({{MSG_CLIPBOARD_COUNT, 1, 3}}));
     QCOMPARE(hidden->Received, QList<TNotice>({{MSG_CLIPBOARD_COUNT, 1, 3}}));
     QVERIFY(menu->Received.isEmpty());
 
@@ -238,7 +248,7 @@ void TestDialogs::broadcastReachesEveryForm()
     closer.victim = hidden;
     main->installEventFilter(&closer);
     BroadcastMessage(MSG_CLIPBOARD_COUNT, 1, 0);
-    QCOMPARE(log, QStringList({u"main"_s, u"child"_s, u"dialog"_s, u"inner"_s}));
+    QCOMPARE(log, QStringList({u"main"_s, u"child"_s, u"dialog"_s, u"framed"_s, u"inner"_s}));
     main->removeEventFilter(&closer);
 
     delete main;

@@ -18,6 +18,7 @@
 #include "qxDBCtrls_DBGrid.h"
 #include "qxNumbers.h"
 #include "kvMoneyText.h"
+#include "qxDBCtrls_GridDelegate.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxNotices.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void drawing_data();
     void drawing();
     void rowSelectionAndInput();
+    void newRowFromAHeaderIsMarkedAndInView();
     void groupCommands();
     void pasteIntoGroup();
     void feePage();
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void menuKeyOpensTheSheetCommands();
     void newItemStartsOnItsName_data();
     void newItemStartsOnItsName();
+    void groupMovesAndFindByKeys_data();
+    void groupMovesAndFindByKeys();
 
 private:
     QString path(const QString& rel) const { return FDir.path() + u'/' + rel; }
@@ -238,14 +242,15 @@ void TestProjectWindow::openSample()
     QCOMPARE(toolBarNames(budget->ToolBar_Yss),
              (QStringList{u"View_ItemKind"_s, u"View_Place"_s, u"-"_s, u"Row_New"_s, u"Row_Insert"_s,
                           u"Row_Delete"_s, u"Row_InputPanel"_s, u"Row_Copy"_s, u"Row_Paste"_s, u"Row_Find"_s, u"-"_s,
-                          u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s}));
+                          u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s, u"Group_MoveUp"_s,
+                          u"Group_MoveDown"_s}));
     QStringList menu;
     for (const QAction* a : budget->PopupMenu_Yss->actions())
         menu << (a->isSeparator() ? u"-"_s : a->objectName());
     QCOMPARE(menu, (QStringList{u"Row_New"_s, u"Row_Insert"_s, u"Row_Delete"_s, u"-"_s, u"Row_Copy"_s, u"Row_Paste"_s,
-                                u"-"_s, u"Row_Find"_s, u"-"_s, u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s,
-                                u"Group_MoveToHead"_s, u"Group_MoveToTail"_s, u"-"_s, u"View_Place"_s,
-                                u"View_ItemKind"_s}));
+                                u"-"_s, u"Row_Find"_s, u"Row_FindNext"_s, u"-"_s, u"Group_New"_s, u"Group_Modify"_s,
+                                u"Group_Delete"_s, u"Group_MoveToHead"_s, u"Group_MoveToTail"_s, u"Group_MoveUp"_s,
+                                u"Group_MoveDown"_s, u"-"_s, u"View_Place"_s, u"View_ItemKind"_s}));
     QCOMPARE(w->findChild<QAction*>(u"Row_New"_s)->shortcut(), QKeySequence(u"Ctrl+R"_s));
     QCOMPARE(w->findChild<QAction*>(u"Row_Insert"_s)->shortcut(), QKeySequence(u"Ctrl+I"_s));
     QCOMPARE(w->findChild<QAction*>(u"Row_Find"_s)->text(), u"查找项目(&F)..."_s);
@@ -512,6 +517,30 @@ void TestProjectWindow::rowSelectionAndInput()
     ds.FieldByName(u"数量"_s)->SetAsFloat(3.33335);
     ds.Post();
     QCOMPARE(ds.FieldByName(u"金额"_s)->AsFloat(), 41.6675);
+}
+
+// A new row made while a group header is current: the view goes to it and
+// its current cell carries the frame, whichever group it lands in.
+void TestProjectWindow::newRowFromAHeaderIsMarkedAndInView()
+{
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    for (int group = 1; group <= ds.GroupCount(); ++group) {
+        QVERIFY(ds.LocateHeader(group));
+        QVERIFY(grid->Options() & dgRowSelect);
+        w->findChild<QAction*>(u"Row_New"_s)->trigger();
+        QVERIFY(!(grid->Options() & dgRowSelect));
+        const QModelIndex current = grid->currentIndex();
+        QCOMPARE(current.row(), ds.RecNo() - 1);
+        const QRect cell = grid->visualRect(current);
+        QVERIFY2(grid->viewport()->rect().contains(cell), qPrintable(u"group %1"_s.arg(group)));
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(cell.left(), cell.center().y()), TqxDBGridDelegate::FocusFrameColor);
+        QCOMPARE(image.pixelColor(cell.left() + 4, cell.top()), TqxDBGridDelegate::FocusFrameColor);
+        ds.Cancel();
+    }
 }
 
 void TestProjectWindow::groupCommands()
@@ -1759,6 +1788,80 @@ void TestProjectWindow::newItemStartsOnItsName()
         QVERIFY(grid->EditorMode());
         QVERIFY(grid->InplaceEditor()->hasFocus());
     }
+void TestProjectWindow::groupMovesAndFindByKeys_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("up") << u"Group_MoveUp"_s << u"上移组"_s << QKeySequence(u"Ctrl+Shift+Up"_s);
+    QTest::newRow("down") << u"Group_MoveDown"_s << u"下移组"_s << QKeySequence(u"Ctrl+Shift+Down"_s);
+    QTest::newRow("find") << u"Row_Find"_s << u"查找项目(&F)..."_s << QKeySequence(u"Ctrl+F"_s);
+    QTest::newRow("find next") << u"Row_FindNext"_s << u"查找下一个"_s << QKeySequence(Qt::Key_F3);
+}
+
+// The commands by their keys on the focused grid.
+void TestProjectWindow::groupMovesAndFindByKeys()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    TForm_Project* w = openBudget();
+    QVERIFY(w);
+    QAction* a = w->findChild<QAction*>(action);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->shortcut(), shortcut);
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    TkvYssDataSet& ds = w->BudgetPage->DataSet();
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < ds.GroupCount(); ++i)
+            out << ds.Groups(i)->GroupName();
+        return out;
+    };
+    QVERIFY(ds.LocateHeader(3)); // 客厅, on its first item
+    ds.Next();
+    const QString item = ds.FieldByName(u"项目名称"_s)->AsString();
+    w->BudgetPage->UpdateActions();
+    if (action.startsWith(u"Group_"_s)) {
+        const bool up = action == u"Group_MoveUp"_s;
+        QVERIFY(a->isEnabled());
+        // Also while a price is being typed: the keys reach the command from the cell's editor.
+        grid->SetSelectedIndex(grid->FindColumn(u"单价"_s)->Index());
+        grid->SetEditorMode(true);
+        QWidget* keys = QApplication::focusWidget();
+        QVERIFY(keys && (keys == grid || grid->isAncestorOf(keys)));
+        QTest::keyClick(keys, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        if (!up)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(names().indexOf(u"客厅"_s), up ? 1 : 2);
+        QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), item); // the cursor went along
+        QCOMPARE(grid->SelectedField()->FieldName(), u"单价"_s);   // and the cell too
+        QVERIFY(w->Modified());
+        // At either end the move that leads out is off.
+        QVERIFY(ds.LocateHeader(up ? 1 : ds.GroupCount()));
+        w->BudgetPage->UpdateActions();
+        QVERIFY(!a->isEnabled());
+        QTest::keyClick(grid, up ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(ds.CurrentGroup()->GroupNo, up ? 1 : ds.GroupCount());
+        return;
+    }
+    // Nothing looked for yet: F3 opens the dialog, as Ctrl+F does.
+    QTest::keyClick(grid, shortcut[0].key(), shortcut[0].keyboardModifiers());
+    auto* find = grid->window()->findChild<TForm_RecordFind*>();
+    QVERIFY(find && find->isVisible());
+    QCOMPARE(find->Grid(), grid);
+    find->qxVLE_Find->SetValue(find->qxVLE_Find->FindRow(u"项目名称"_s), u"乳胶漆"_s);
+    find->Find();
+    QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), u"墙面乳胶漆两遍"_s); // in the middle of the name
+    const int first = ds.RecNo();
+    QVERIFY(grid->CurrentRowSelected());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    QVERIFY(ds.RecNo() > first);
+    QCOMPARE(ds.FieldByName(u"项目名称"_s)->AsString(), u"顶面乳胶漆两遍"_s);
+    QVERIFY(w->findChild<QAction*>(u"Row_Copy"_s)->isEnabled()); // the row found is selected
+    find->close();
+    QVERIFY(FPrompter->Records.empty());
 }
 
 QTEST_MAIN(TestProjectWindow)

@@ -1,6 +1,7 @@
 // kvtool budget on a small project made here: the regrouped rows, the direct
 // cost and the computed fees, exactly as a script reads them.
 
+#include "GbkText.h"
 #include "KavelinFiles.h"
 #include "KvTestSupport.h"
 #include "KvtoolRun.h"
@@ -26,9 +27,12 @@ private Q_SLOTS:
     void protectedProject_data();
     void protectedProject();
     void stagedSample();
+    void groupOrderOfTheFile_data();
+    void groupOrderOfTheFile();
 
 private:
-    QString project(const QString& name, const QString& view, const QStringList& formulas);
+    QString project(const QString& name, const QString& view, const QStringList& formulas,
+                    const QString& groupOrder = QString());
     QTemporaryDir FDir;
 };
 
@@ -55,7 +59,8 @@ const QString kFeeHeader = u"序号\t取费名称\t计算公式\t金额\t说明"
 
 void TestKvtoolBudget::initTestCase() { QVERIFY(FDir.isValid()); }
 
-QString TestKvtoolBudget::project(const QString& name, const QString& view, const QStringList& formulas)
+QString TestKvtoolBudget::project(const QString& name, const QString& view, const QStringList& formulas,
+                                  const QString& groupOrder)
 {
     TkvYssDataSet budget;
     addItem(budget, u"客厅"_s, u"油漆工程"_s, u"墙面乳胶漆"_s, 25, 40);
@@ -73,6 +78,8 @@ QString TestKvtoolBudget::project(const QString& name, const QString& view, cons
     file.SaveSection(u"取费表"_s, fees.SaveToBytes());
     if (!view.isEmpty())
         file.WriteValue(u"视图"_s, view);
+    if (!groupOrder.isEmpty())
+        file.SaveSection(u"分组顺序"_s, Gbk::Encode(groupOrder));
     const QString path = FDir.filePath(name);
     file.SaveToFile(path);
     return path;
@@ -213,6 +220,38 @@ void TestKvtoolBudget::stagedSample()
                                                           u"2\t税费\t[1]*0.17\t28802.11\t"_s,
                                                           u"3\t人工费\t[1]*.03\t5082.73\t"_s,
                                                           u"4\t总费用\t[1]+[2]+[3]\t203309.04\t"_s}));
+}
+
+void TestKvtoolBudget::groupOrderOfTheFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("headers"); // the group header rows, in printed order
+    const QString order = u"施工地点=客厅\r\n施工地点=餐厅\r\n施工地点/新建=阳台\r\n项目类别=油漆工程\r\n"_s;
+    QTest::newRow("rooms as saved, the kept empty one too")
+        << QStringList{order} << QStringList{u"0\t0\t客厅\t1"_s, u"0\t0\t餐厅\t2"_s, u"0\t0\t阳台\t3"_s};
+    QTest::newRow("the other view's order, new groups after it")
+        << QStringList{order, u"--view"_s, u"项目类别"_s}
+        << QStringList{u"0\t0\t油漆工程\t1"_s, u"0\t0\t地板工程\t2"_s};
+}
+
+void TestKvtoolBudget::groupOrderOfTheFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, headers);
+    const QString path = project(u"order.KVP"_s, u"施工地点"_s, {u"[工程直接费]"_s}, args.takeFirst());
+    const Run r = kvtool(QStringList{u"budget"_s, path} + args);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QStringList printed;
+    for (const QString& line : r.out.split(u'\n'))
+        if (line.startsWith(u"0\t0\t"_s))
+            printed << line.section(u'\t', 0, 3);
+    QCOMPARE(printed, headers);
+    QVERIFY(r.out.contains(u"工程直接费\t3550"_s));
+    // A container lister passes over the section like any other.
+    const Run list = kvtool({u"kvfile"_s, u"list"_s, path});
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.contains(u"<SECTION>分组顺序="_s));
 }
 
 QTEST_GUILESS_MAIN(TestKvtoolBudget)

@@ -1,0 +1,380 @@
+// Whole tasks on the budget sheet done the way a person does them, with only
+// keys and mouse on the real windows: paging through a large project, filling
+// a room by dragging items out of the item library, and copying rows from one
+// room into another through the item clipboard. Questions (group names, the
+// file to open) are answered by the scripted prompter, as a person would
+// answer the dialog.
+
+#include "AppStage.h"
+#include "DataModule_App.h"
+#include "KavelinFiles.h"
+#include "Win_EveryDayTip.h"
+#include "Win_ItemClipboard.h"
+#include "Win_ItemTemplate.h"
+#include "Win_Main.h"
+#include "Win_Project.h"
+#include "Win_ProjectBudget.h"
+#include "kvActionTable.h"
+#include "kvItemWindows.h"
+#include "kvTreeView.h"
+#include "kvYssDataSet.h"
+#include "qxDBCtrls_DBGrid.h"
+#include "qxNotices.h"
+#include "qxScriptedPrompter.h"
+#include "qxUiFunctions.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QToolButton>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestGridJourneys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pageDownThroughALargeProject();
+    void roomFilledByDraggingFromTheLibrary();
+    void rowsCopiedIntoAnotherRoom();
+
+private:
+    TForm_Project* Project() const { return FMain->ActiveProject(); }
+    TqxDBGrid* Budget() const { return Project()->BudgetPage->qxDBGrid_Yss; }
+    TForm_ItemTemp* Library() const { return static_cast<TForm_ItemTemp*>(FMain->ItemTemp); }
+
+    void CloseTip();
+    void ClickTab(const QString& caption);
+    void ClickTool(QToolBar* bar, const QWidget* owner, const QString& action);
+    void ClickRow(TqxDBGrid* grid, int row, const QString& field, Qt::KeyboardModifiers modifiers = {});
+    void ClickIndicator(TqxDBGrid* grid, int row, Qt::KeyboardModifiers modifiers = {});
+    // A new project, on the budget page in the place view, with these rooms.
+    void NewProjectWithRooms(const QStringList& rooms);
+    // The rows of the library picked by name (Ctrl+click), then dragged by
+    // the last of them onto the budget row given.
+    void DragFromLibrary(const QStringList& names, int budgetRow);
+    int LibraryRow(const QString& name) const;
+    int BudgetRowOf(const QString& text) const; // the first row showing text in some cell
+    int HeaderRowOf(const QString& room) const;
+    QStringList ItemsOf(const QString& room) const;
+    bool CurrentRowInView() const;
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::unique_ptr<TAppStage> FStage;
+    std::unique_ptr<TqxScriptedPrompter> FPrompter;
+    std::unique_ptr<TDataModule_Data> FData;
+    std::unique_ptr<TForm_Main> FMain;
+};
+
+void TestGridJourneys::init()
+{
+    FStage = std::make_unique<TAppStage>();
+    QVERIFY(FStage->Create());
+    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
+    FPrompter = std::make_unique<TqxScriptedPrompter>();
+    FData = std::make_unique<TDataModule_Data>();
+    FData->DataModuleCreate(*FStage->Info);
+    // As the program entry wires it: every window hears the clipboard's count.
+    FData->OnClipboardCount = [](int count) { BroadcastMessage(MSG_CLIPBOARD_COUNT, 1, count); };
+    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
+    FMain->OnCompanySettings = [] {};
+    FMain->OnAbout = [] {};
+    FMain->OnBasicData = [] {};
+    FMain->Start();
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+}
+
+void TestGridJourneys::cleanup()
+{
+    if (FMain) {
+        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
+            delete w;
+    }
+    FMain.reset();
+    FData.reset();
+    FPrompter.reset();
+    FStage.reset();
+}
+
+void TestGridJourneys::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY2(to, "no window has the keyboard");
+    QTest::keyClick(to, key, modifiers);
+}
+
+void TestGridJourneys::CloseTip()
+{
+    // The tip of the day comes a moment after the start; it is read and closed.
+    QWidget* tip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
+    Key(Qt::Key_Return); // 关闭
+    QTRY_VERIFY(!tip->isVisible());
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+}
+
+void TestGridJourneys::ClickTab(const QString& caption)
+{
+    QTabBar* tabs = Project()->TabSet_Main;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption)
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+}
+
+void TestGridJourneys::ClickTool(QToolBar* bar, const QWidget* owner, const QString& action)
+{
+    QAction* a = owner->findChild<QAction*>(action);
+    QVERIFY2(a, qPrintable(action));
+    QWidget* button = bar->widgetForAction(a);
+    QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(action));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestGridJourneys::ClickRow(TqxDBGrid* grid, int row, const QString& field, Qt::KeyboardModifiers modifiers)
+{
+    const TqxColumn* column = grid->FindColumn(field);
+    QVERIFY2(column, qPrintable(field));
+    grid->scrollTo(grid->Model()->index(row, column->Index())); // as the user scrolls to it first
+    const QRect cell = grid->visualRect(grid->Model()->index(row, column->Index()));
+    QVERIFY2(grid->viewport()->rect().contains(cell.center()), qPrintable(field));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+void TestGridJourneys::ClickIndicator(TqxDBGrid* grid, int row, Qt::KeyboardModifiers modifiers)
+{
+    QHeaderView* indicator = grid->verticalHeader();
+    const QPoint at(indicator->width() / 2, indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+void TestGridJourneys::NewProjectWithRooms(const QStringList& rooms)
+{
+    QTest::mouseClick(FMain->ToolBar_Main->widgetForAction(ActionOf(FMain.get(), u"File_New"_s)), Qt::LeftButton);
+    QVERIFY(Project());
+    ClickTab(u"预算书"_s);
+    TProjectBudgetPage* page = Project()->BudgetPage;
+    ClickTool(page->ToolBar_Yss, page, u"View_Place"_s);
+    for (const QString& room : rooms) {
+        FPrompter->AnswerText(room);
+        ClickTool(page->ToolBar_Yss, page, u"Group_New"_s);
+    }
+}
+
+int TestGridJourneys::LibraryRow(const QString& name) const
+{
+    TqxDataSet& items = Library()->CDS_SYSItems;
+    const int field = items.FieldByName(u"项目名称"_s)->Index();
+    for (int row = 0; row < items.RecordCount(); ++row)
+        if (items.TextAt(items.BookmarkAt(row), field) == name)
+            return row;
+    return -1;
+}
+
+int TestGridJourneys::BudgetRowOf(const QString& text) const
+{
+    const QAbstractItemModel* model = Budget()->Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->index(row, column).data().toString() == text)
+                return row;
+    return -1;
+}
+
+int TestGridJourneys::HeaderRowOf(const QString& room) const
+{
+    TkvYssDataSet& ds = Project()->BudgetPage->DataSet();
+    const TGroupInfo* group = ds.FindGroup(room);
+    if (!group)
+        return -1;
+    const int no = ds.FieldByName(u"组号"_s)->Index(), type = ds.FieldByName(u"行类型"_s)->Index();
+    for (int row = 0; row < Budget()->Model()->rowCount(); ++row) {
+        const TqxBookmark b = Budget()->Model()->BookmarkAt(row);
+        if (ds.ValueAt(b, type).toInt() == rtGroupHeader && ds.ValueAt(b, no).toInt() == group->GroupNo)
+            return row;
+    }
+    return -1;
+}
+
+QStringList TestGridJourneys::ItemsOf(const QString& room) const
+{
+    QStringList names;
+    TkvYssDataSet& ds = Project()->BudgetPage->DataSet();
+    const int place = ds.FieldByName(u"施工地点"_s)->Index(), name = ds.FieldByName(u"项目名称"_s)->Index(),
+              type = ds.FieldByName(u"行类型"_s)->Index();
+    for (int row = 0; row < ds.RecordCount(); ++row) {
+        const TqxBookmark b = ds.BookmarkAt(row);
+        if (ds.ValueAt(b, type).toInt() == rtItem && ds.TextAt(b, place) == room)
+            names << ds.TextAt(b, name);
+    }
+    return names;
+}
+
+bool TestGridJourneys::CurrentRowInView() const
+{
+    const QRect cell = Budget()->visualRect(Budget()->currentIndex());
+    return Budget()->currentIndex().isValid() && Budget()->viewport()->rect().contains(cell);
+}
+
+void TestGridJourneys::DragFromLibrary(const QStringList& names, int budgetRow)
+{
+    TqxDBGrid* library = Library()->qxDBGrid1;
+    for (int i = 0; i < names.size(); ++i) {
+        const int row = LibraryRow(names[i]);
+        QVERIFY2(row >= 0, qPrintable(names[i]));
+        ClickRow(library, row, u"项目名称"_s, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    }
+    QCOMPARE(library->SelectedRows().Count(), names.size());
+    // Pressed on the last picked row, pulled out of the library and let go over the sheet.
+    const TqxColumn* column = library->FindColumn(u"项目名称"_s);
+    const QPoint from = library->visualRect(library->Model()->index(LibraryRow(names.last()), column->Index())).center();
+    QTest::mousePress(library->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(library->viewport(), from + QPoint(12, 0));
+    const QPoint to = Budget()->visualRect(Budget()->Model()->index(budgetRow, Budget()->FindColumn(u"项目名称"_s)->Index())).center();
+    QTest::mouseMove(Budget()->viewport(), to - QPoint(0, 3));
+    QTest::mouseMove(Budget()->viewport(), to);
+    QTest::mouseRelease(Budget()->viewport(), Qt::LeftButton, {}, to);
+}
+
+// ---------------------------------------------------------------- the journeys
+
+void TestGridJourneys::pageDownThroughALargeProject()
+{
+    // The reference large project: 5,000 items in 60 rooms.
+    const QString file = FStage->Path(u"大工程.KVP"_s);
+    {
+        TkvYssDataSet ds;
+        TqxField* type = ds.FieldByName(u"行类型"_s);
+        for (int i = 0; i < 5000; ++i) {
+            ds.Append();
+            type->SetAsInteger(rtItem);
+            ds.FieldByName(u"施工地点"_s)->SetAsString(u"房间%1"_s.arg(int((i * 7919) % 60), 2, 10, QChar(u'0')));
+            ds.FieldByName(u"项目类别"_s)->SetAsString(u"工程%1"_s.arg(i % 13));
+            ds.FieldByName(u"项目名称"_s)->SetAsString(u"墙面乳胶漆第%1项"_s.arg(i));
+            ds.FieldByName(u"单位"_s)->SetAsString(u"平方米"_s);
+            ds.FieldByName(u"单价"_s)->SetAsFloat(10 + i % 97);
+            ds.FieldByName(u"数量"_s)->SetAsFloat(1.5 + i % 11);
+            ds.Post();
+        }
+        ds.SetGroupField(u"施工地点"_s);
+        TKVFile kv;
+        kv.SaveSection(u"预算书"_s, ds.SaveToBytes());
+        kv.SetProjectName(u"大工程"_s);
+        kv.WriteValue(u"视图"_s, u"施工地点"_s);
+        QVERIFY(kv.SaveToFile(file));
+    }
+    CloseTip();
+    FPrompter->AnswerFiles({file});
+    Key(Qt::Key_O, Qt::ControlModifier); // 打开
+    QVERIFY(Project());
+    ClickTab(u"预算书"_s);
+    const int rows = Budget()->Model()->rowCount();
+    QCOMPARE(rows, 5000 + 2 * 60);
+    ClickRow(Budget(), 1, u"项目名称"_s);
+    QVERIFY(Budget()->hasFocus());
+
+    // Page by page to the end: the current row is always on the screen.
+    int pages = 0;
+    for (int last = -1; Budget()->currentIndex().row() != last && pages < rows;) {
+        last = Budget()->currentIndex().row();
+        Key(Qt::Key_PageDown);
+        ++pages;
+        QVERIFY2(CurrentRowInView(), qPrintable(u"page %1, row %2"_s.arg(pages).arg(Budget()->currentIndex().row())));
+        QCOMPARE(Project()->BudgetPage->DataSet().RecNo() - 1, Budget()->currentIndex().row());
+    }
+    QCOMPARE(Budget()->currentIndex().row(), rows - 1);
+    QVERIFY(pages > 100); // page after page, not a jump
+    // Back up a few pages, and to the top at once.
+    for (int i = 0; i < 3; ++i) {
+        Key(Qt::Key_PageUp);
+        QVERIFY(CurrentRowInView());
+    }
+    QVERIFY(Budget()->currentIndex().row() < rows - 1);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Budget()->currentIndex().row(), 0);
+    QVERIFY(CurrentRowInView());
+    for (int i = 0; i < 40; ++i)
+        Key(Qt::Key_Down);
+    QCOMPARE(Budget()->currentIndex().row(), 40);
+    QVERIFY(CurrentRowInView());
+}
+
+void TestGridJourneys::roomFilledByDraggingFromTheLibrary()
+{
+    CloseTip();
+    QVERIFY(Library()->isVisible());
+    NewProjectWithRooms({u"客厅"_s});
+    QCOMPARE(Budget()->Model()->rowCount(), 2); // the room's header and subtotal
+
+    // Two items dropped on the room's header, then one on its subtotal.
+    DragFromLibrary({u"实木复合地板"_s, u"吸顶灯安装"_s}, 0);
+    QCOMPARE(ItemsOf(u"客厅"_s).size(), 2);
+    DragFromLibrary({u"开关插座安装"_s}, Budget()->Model()->rowCount() - 1);
+    QStringList items = ItemsOf(u"客厅"_s);
+    std::sort(items.begin(), items.end());
+    QCOMPARE(items, (QStringList{u"吸顶灯安装"_s, u"实木复合地板"_s, u"开关插座安装"_s}));
+    // The items came with their units and prices, ready for their quantities.
+    TkvYssDataSet& ds = Project()->BudgetPage->DataSet();
+    QCOMPARE(ds.GroupCount(), 1);
+    QVERIFY(Project()->isActiveWindow());
+    QCOMPARE(Budget()->SelectedField()->FieldName(), u"数量"_s);
+    const int row = BudgetRowOf(u"实木复合地板"_s);
+    QVERIFY(row > 0);
+    QCOMPARE(Budget()->Model()->index(row, Budget()->FindColumn(u"单价"_s)->Index()).data().toString(), u"238.00"_s);
+    QCOMPARE(Budget()->Model()->index(row, Budget()->FindColumn(u"单位"_s)->Index()).data().toString(), u"平方米"_s);
+    // The library keeps its items and picks nothing up on the way.
+    QCOMPARE(Library()->qxDBGrid1->SelectedRows().Count(), 1);
+}
+
+void TestGridJourneys::rowsCopiedIntoAnotherRoom()
+{
+    CloseTip();
+    NewProjectWithRooms({u"客厅"_s, u"卧室"_s});
+    const int livingRoom = HeaderRowOf(u"客厅"_s);
+    QVERIFY(livingRoom >= 0);
+    DragFromLibrary({u"实木复合地板"_s, u"吸顶灯安装"_s, u"开关插座安装"_s}, livingRoom);
+    QCOMPARE(ItemsOf(u"客厅"_s).size(), 3);
+    TProjectBudgetPage* page = Project()->BudgetPage;
+    QAction* paste = page->findChild<QAction*>(u"Row_Paste"_s);
+    QVERIFY(!paste->isEnabled()); // nothing on the item clipboard yet
+
+    // Two rows of the living room picked by their indicator cells, and copied.
+    const int floor = BudgetRowOf(u"实木复合地板"_s), light = BudgetRowOf(u"吸顶灯安装"_s);
+    ClickIndicator(Budget(), floor);
+    ClickIndicator(Budget(), light, Qt::ControlModifier);
+    QCOMPARE(Budget()->SelectedRows().Count(), 2);
+    ClickTool(page->ToolBar_Yss, page, u"Row_Copy"_s);
+    QCOMPARE(FData->ClipboardCount(), 2);
+    // The window the rows came from may paste them at once, and so may the library.
+    QVERIFY(paste->isEnabled());
+    QVERIFY(Library()->findChild<QAction*>(u"Action_PasteItem"_s)->isEnabled());
+
+    // Into the bedroom: its header clicked, then 粘贴项目.
+    QVERIFY(HeaderRowOf(u"卧室"_s) >= 0);
+    ClickIndicator(Budget(), HeaderRowOf(u"卧室"_s));
+    ClickTool(page->ToolBar_Yss, page, u"Row_Paste"_s);
+    QStringList bedroom = ItemsOf(u"卧室"_s);
+    std::sort(bedroom.begin(), bedroom.end());
+    QCOMPARE(bedroom, (QStringList{u"吸顶灯安装"_s, u"实木复合地板"_s}));
+    QCOMPARE(ItemsOf(u"客厅"_s).size(), 3);
+    TkvYssDataSet& ds = page->DataSet();
+    QCOMPARE(ds.GroupCount(), 2);
+
+    // Emptying the clipboard in its window turns paste off everywhere.
+    auto* clipboard = static_cast<TForm_ItemClipboard*>(FMain->ItemClipboard);
+    QCOMPARE(clipboard->qxDBGrid_Clip->Model()->rowCount(), 2);
+    clipboard->show();
+    QTest::mouseClick(clipboard->ToolButton_Clear, Qt::LeftButton);
+    QCOMPARE(FData->ClipboardCount(), 0);
+    QVERIFY(!paste->isEnabled());
+    QVERIFY(!Library()->findChild<QAction*>(u"Action_PasteItem"_s)->isEnabled());
+}
+
+QTEST_MAIN(TestGridJourneys)
+#include "tst_gridjourneys.moc"
