@@ -1788,6 +1788,8 @@ void TestProjectWindow::newItemStartsOnItsName()
         QVERIFY(grid->EditorMode());
         QVERIFY(grid->InplaceEditor()->hasFocus());
     }
+}
+
 void TestProjectWindow::groupMovesAndFindByKeys_data()
 {
     QTest::addColumn<QString>("action");
