@@ -72,7 +72,10 @@ TkvLookupPanel::TkvLookupPanel(TqxDBGrid& grid, TkvYssDataSet& budget, TDataModu
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorShow, this, &TkvLookupPanel::GridEditorShow);
     connect(&FGrid, &TqxDBGrid::OnEditButtonClick, this, &TkvLookupPanel::GridEditButtonClick);
     connect(&FGrid, &TqxDBGrid::OnCellClick, this, &TkvLookupPanel::GridCellClick);
-    FGrid.viewport()->installEventFilter(this);
+    // Kept, not asked of the grid in the filter: the viewport's events
+    // still come while the grid is being destroyed, when it is a grid no more.
+    FGridViewport = FGrid.viewport();
+    FGridViewport->installEventFilter(this);
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorExit, this, &TkvLookupPanel::HideLookup);
     connect(&FGrid, &TqxDBGrid::OnInplaceEditorHide, this, &TkvLookupPanel::HideLookup);
     connect(&FInputPanel, &QAction::triggered, this, &TkvLookupPanel::HideLookup);
@@ -494,7 +497,7 @@ bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (FDestroying)
         return TqxFloatPanel::eventFilter(watched, event);
-    if (watched == FGrid.viewport() && event->type() == QEvent::MouseButtonPress)
+    if (watched == FGridViewport && event->type() == QEvent::MouseButtonPress)
         FPressRow = FBudget.Active() && !FBudget.IsEmpty() && FBudget.State() != TqxDataSetState::Insert
                         ? FBudget.GetBookmark()
                         : TqxBookmark();

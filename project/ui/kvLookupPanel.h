@@ -152,4 +152,5 @@ private:
     bool FSettingInput = false;
     bool FDestroying = false;
     TqxBookmark FPressRow; // the budget's row when the mouse went down on the grid
+    QPointer<QWidget> FGridViewport;
 };
