@@ -6,6 +6,8 @@
 #include "kvYssDataSet.h"
 #include "qxStrings.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace ProjectReport {
@@ -66,13 +68,43 @@ TkvReportRows BudgetRows(TkvYssDataSet& budget)
     return copyRows(clone, kBudgetFields);
 }
 
+QString FeeBasis(const QString& formula, const QString& note, const QHash<int, QString>& namesByNumber)
+{
+    if (!note.trimmed().isEmpty())
+        return note.trimmed();
+    // A customer reads "直接费 × 3%", not "[1]*.03": a row times a rate is
+    // said so; anything richer is shown as written.
+    static const QRegularExpression rowTimesRate(uR"(^\s*\[(\d+)\]\s*\*\s*(\d*\.?\d+)\s*$)"_s);
+    static const QRegularExpression rateTimesRow(uR"(^\s*(\d*\.?\d+)\s*\*\s*\[(\d+)\]\s*$)"_s);
+    QString number, rate;
+    if (const auto m = rowTimesRate.match(formula); m.hasMatch())
+        number = m.captured(1), rate = m.captured(2);
+    else if (const auto m2 = rateTimesRow.match(formula); m2.hasMatch())
+        number = m2.captured(2), rate = m2.captured(1);
+    else
+        return formula;
+    const QString name = namesByNumber.value(number.toInt());
+    const QString base = name.isEmpty() ? u"第"_s + number + u"项"_s : name;
+    return base + u" × "_s + QString::number(rate.toDouble() * 100, 'g', 10) + u"%"_s;
+}
+
 TkvReportRows FeeRows(TkvQfbDataSet& fees)
 {
     if (!fees.Active())
         return TkvReportRows{kFeeFields, {}};
     TqxDataSet clone;
     clone.CloneCursor(fees, true);
-    return copyRows(clone, kFeeFields);
+    TkvReportRows rows = copyRows(clone, kFeeFields);
+    const int number = rows.FieldIndex(u"序号"_s), name = rows.FieldIndex(u"取费名称"_s),
+              formula = rows.FieldIndex(u"计算公式"_s), note = rows.FieldIndex(u"说明"_s);
+    QHash<int, QString> names;
+    for (qsizetype r = 0; r < rows.Rows.size(); ++r)
+        names.insert(rows.Value(r, number).toInt(), rows.Value(r, name).toString().trimmed());
+    rows.Fields.append(FeeBasisField);
+    for (qsizetype r = 0; r < rows.Rows.size(); ++r)
+        rows.Rows[r].append(
+            FeeBasis(rows.Value(r, formula).toString(), rows.Value(r, note).toString(), names));
+    return rows;
 }
 
 QList<std::pair<QString, QString>> InformationRows(const QStringList& lines)

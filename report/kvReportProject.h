@@ -6,6 +6,7 @@
 
 #include "kvReportData.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,14 @@ QString TemplateKey(TkvReportPage page, const QString& groupField = QString());
 // order. Read through a filtered clone, so the table and its grid never see
 // the filter.
 TkvReportRows BudgetRows(TkvYssDataSet& budget);
+// The fee rows, with a field FeeBasisField telling each row's computation
+// the way a customer reads it (FeeBasis).
 TkvReportRows FeeRows(TkvQfbDataSet& fees);
+inline const QString FeeBasisField = QStringLiteral("计算方法");
+// How a fee is computed, in words: the row's note where it has one, else a
+// row times a rate ("[1]*.03") as that row's name and a percentage
+// ("直接费 × 3%"), else the formula as written.
+QString FeeBasis(const QString& formula, const QString& note, const QHash<int, QString>& namesByNumber);
 // "key=value" lines of the information section, in order.
 QList<std::pair<QString, QString>> InformationRows(const QStringList& lines);
 

@@ -362,6 +362,24 @@ void TestJourney::budgetOfThreeRoomsByKeyboardAlone()
     kvProject saved;
     QVERIFY(saved.ReadFromFile(file));
     QCOMPARE(saved.kvYssDS_Main.TotalAmount(), total);
+
+    // The whole document for the customer, from the preview by keys alone.
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(Project()->CurrentPage(), u"预览"_s);
+    TProjectPreview* preview = Project()->PreviewPage;
+    Key(Qt::Key_5, Qt::AltModifier);
+    QVERIFY(preview->Action(u"Preview_All"_s)->isChecked());
+    const QString text = preview->Prepared().Text();
+    QVERIFY(text.contains(u"吸顶灯安装"_s) && text.contains(u"11,605.32"_s));
+    QVERIFY2(text.contains(u"× 17%"_s), qPrintable(text)); // a rate, not the formula
+    const QString pdf = FStage->Path(u"工程/三室.pdf"_s);
+    FPrompter->AnswerFiles({pdf});
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly) && written.read(4) == "%PDF");
+    QCOMPARE(FPrompter->Last().message.Caption, u"导出PDF"_s);
+    QVERIFY2(FPrompter->Last().message.Text.contains(QDir::toNativeSeparators(pdf)),
+             qPrintable(FPrompter->Last().message.Text));
 }
 
 QTEST_MAIN(TestJourney)

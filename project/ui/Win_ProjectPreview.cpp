@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +43,8 @@ const TProjectPreview::ActionDef TProjectPreview::kActions[] = {
      [](TProjectPreview& p) { p.ShowReport(TkvReportPage::Budget); }, true},
     {u"Preview_Qfb"_s, u"取费表"_s, u"预览取费表"_s, u"accessories-calculator"_s,
      [](TProjectPreview& p) { p.ShowReport(TkvReportPage::Fees); }, true},
+    {u"Preview_All"_s, u"全部"_s, u"预览整份文件：封面、工程信息、预算书和取费表"_s, u"document-multiple"_s,
+     [](TProjectPreview& p) { p.ShowWholeDocument(); }, true},
     {u"Preview_Print"_s, u"打印"_s, u"打印内容"_s, u"document-print"_s, [](TProjectPreview& p) { p.Print(); }, false},
     {u"Preview_ExportPdf"_s, u"导出PDF..."_s, u"把预览中的报表保存为 PDF 文件"_s, u"document-export"_s,
      [](TProjectPreview& p) { p.ExportPdf(); }, false},
@@ -118,7 +123,7 @@ void TProjectPreview::BuildActions()
         connect(a, &QAction::triggered, this, [this, run] { run(*this); });
         FActions.insert(def.Name, a);
         FToolBar->addAction(a);
-        if (def.Name == u"Preview_Qfb"_s || def.Name == u"Preview_ExportPdf"_s)
+        if (def.Name == u"Preview_All"_s || def.Name == u"Preview_ExportPdf"_s)
             FToolBar->addSeparator();
     }
 }
@@ -131,6 +136,7 @@ void TProjectPreview::BuildKeys()
         {u"Preview_ProjectInfo"_s, QKeySequence(u"Alt+2"_s)},
         {u"Preview_Yss"_s, QKeySequence(u"Alt+3"_s)},
         {u"Preview_Qfb"_s, QKeySequence(u"Alt+4"_s)},
+        {u"Preview_All"_s, QKeySequence(u"Alt+5"_s)},
         {u"Preview_Print"_s, QKeySequence(QKeySequence::Print)},
         {u"Preview_ExportPdf"_s, QKeySequence(u"Ctrl+E"_s)},
         {u"Preview_ZoomIn"_s, QKeySequence(u"Ctrl+="_s)},
@@ -176,19 +182,15 @@ void TProjectPreview::ShowReport(TkvReportPage page)
                                                {int(TkvReportPage::Budget), u"Preview_Yss"_s},
                                                {int(TkvReportPage::Fees), u"Preview_Qfb"_s}};
     FActions[kNames[int(page)]]->setChecked(true);
-    const QString key = ProjectReport::TemplateKey(page, page == TkvReportPage::Budget ? FSource.GroupField() : QString());
-    const QString file = FConfig.GetFileName(key);
-    if (file.isEmpty() || !FileSystem::FileExists(file)) {
+    const QString file = TemplateFile(page);
+    if (file.isEmpty()) {
         // Only the budget says so; the other reports quietly keep what is shown.
         if (page == TkvReportPage::Budget)
             ShowMessageInstead(MissingTemplateText);
         return;
     }
     try {
-        const TkvReportTemplate t = TkvReportTemplate::Load(file);
-        TkvReportData data = FSource.ReportData(page);
-        ProjectReport::UseConfiguration(data, FConfig);
-        FPrepared = TkvPreparedReport::Prepare(t, data);
+        FPrepared = PrepareOne(page, file);
     } catch (const EReportRefused& e) {
         // In place of the report, so nothing older stays on show to be printed.
         ShowMessageInstead(e.Message);
@@ -202,6 +204,55 @@ void TProjectPreview::ShowReport(TkvReportPage page)
         ShowMessageInstead(e.Message);
         return;
     }
+    ShowPrepared();
+}
+
+QString TProjectPreview::TemplateFile(TkvReportPage page) const
+{
+    const QString key = ProjectReport::TemplateKey(page, page == TkvReportPage::Budget ? FSource.GroupField() : QString());
+    const QString file = FConfig.GetFileName(key);
+    return !file.isEmpty() && FileSystem::FileExists(file) ? file : QString();
+}
+
+TkvPreparedReport TProjectPreview::PrepareOne(TkvReportPage page, const QString& file)
+{
+    const TkvReportTemplate t = TkvReportTemplate::Load(file);
+    TkvReportData data = FSource.ReportData(page);
+    ProjectReport::UseConfiguration(data, FConfig);
+    return TkvPreparedReport::Prepare(t, data);
+}
+
+// The four reports one after another, as the customer gets them: printed
+// as one job, exported as one file. A missing template leaves its report out
+// rather than the whole document; a refused one stops it, as it would alone.
+void TProjectPreview::ShowWholeDocument()
+{
+    FActions[u"Preview_All"_s]->setChecked(true);
+    TkvPreparedReport all;
+    try {
+        for (TkvReportPage page :
+             {TkvReportPage::Cover, TkvReportPage::ProjectInfo, TkvReportPage::Budget, TkvReportPage::Fees}) {
+            const QString file = TemplateFile(page);
+            if (!file.isEmpty())
+                all.Append(PrepareOne(page, file));
+        }
+    } catch (const EReportRefused& e) {
+        ShowMessageInstead(e.Message);
+        return;
+    } catch (const EFileError& e) {
+        Report(u"读取出错"_s, e.Message);
+        ShowMessageInstead(e.Message);
+        return;
+    } catch (const Exception& e) {
+        Report(u"格式错"_s, e.Message);
+        ShowMessageInstead(e.Message);
+        return;
+    }
+    if (all.IsEmpty()) {
+        ShowMessageInstead(MissingTemplateText);
+        return;
+    }
+    FPrepared = std::move(all);
     ShowPrepared();
 }
 
@@ -223,6 +274,8 @@ void TProjectPreview::ShowPrepared()
     FStack->setCurrentWidget(FPreview);
     FPrinter->setPageLayout(FPrepared.FirstPageLayout());
     FPreview->updatePreview();
+    // Another report starts at its top, not where the last one was scrolled to.
+    FPreview->setCurrentPage(1);
     UpdateActions();
 }
 
@@ -277,5 +330,16 @@ void TProjectPreview::ExportPdf()
         FPrepared.SavePdf(file, FSource.ProjectName());
     } catch (const Exception& e) {
         Report(u"保存失败"_s, e.Message);
+        return;
     }
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    TMessageRequest done;
+    done.Caption = u"导出PDF"_s;
+    done.Text = u"已导出到 "_s + shown + u"（共 "_s + QString::number(FPrepared.PageCount()) +
+                u" 页）。\n要打开它所在的文件夹吗？"_s;
+    done.Icon = TMsgIcon::Information;
+    done.Buttons = mbYes | mbNo;
+    done.DefaultButton = mbNo;
+    if (FPrompter.Message(done) == mbYes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }

@@ -53,6 +53,8 @@ public:
     void ShowFor(const QString& lastPage);
     // Prepares and shows a report (the four radio actions).
     void ShowReport(TkvReportPage page);
+    // Prepares and shows the four reports as one document (Preview_All).
+    void ShowWholeDocument();
 
     const TkvPreparedReport& Prepared() const { return FPrepared; }
     // The text shown instead of a report, or empty when a report is shown.
@@ -64,6 +66,8 @@ public:
 private:
     struct ActionDef;
     static const ActionDef kActions[];
+    QString TemplateFile(TkvReportPage page) const; // empty when it does not exist
+    TkvPreparedReport PrepareOne(TkvReportPage page, const QString& file);
     void BuildActions();
     void BuildKeys();
     void UpdateActions();

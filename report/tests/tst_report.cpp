@@ -26,6 +26,8 @@ private Q_SLOTS:
     void namedValues();
     void conditionalLines();
     void budgetRowsLeaveTheTableAlone();
+    void feeBasis_data();
+    void feeBasis();
     void pdfFile();
 
 };
@@ -258,6 +260,30 @@ void TestReport::budgetRowsLeaveTheTableAlone()
     QCOMPARE(ProjectReport::TemplateKey(TkvReportPage::Budget, u"施工地点"_s), u"按施工地点打印"_s);
     QCOMPARE(ProjectReport::TemplateKey(TkvReportPage::Budget, u"项目类别"_s), u"按项目类别打印"_s);
     QCOMPARE(ProjectReport::TemplateKey(TkvReportPage::Budget, QString()), u"无分组打印"_s);
+}
+
+void TestReport::feeBasis_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("note wins") << u"[1]*.03"_s << u" 按直接费的 3% 计取 "_s << u"按直接费的 3% 计取"_s;
+    QTest::newRow("row times rate") << u"[1]*.03"_s << QString() << u"直接费 × 3%"_s;
+    QTest::newRow("rate times row") << u"0.17 * [1]"_s << QString() << u"直接费 × 17%"_s;
+    QTest::newRow("fraction of a percent") << u"[2]*0.0125"_s << QString() << u"管理费 × 1.25%"_s;
+    QTest::newRow("unknown row") << u"[9]*.5"_s << QString() << u"第9项 × 50%"_s;
+    QTest::newRow("sum kept") << u"[1]+[2]"_s << QString() << u"[1]+[2]"_s;
+    QTest::newRow("rate of a sum kept") << u"([1]+[2])*.03"_s << QString() << u"([1]+[2])*.03"_s;
+    QTest::newRow("named value kept") << u"[工程直接费]"_s << u"  "_s << u"[工程直接费]"_s;
+}
+
+void TestReport::feeBasis()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, note);
+    QFETCH(QString, shown);
+    const QHash<int, QString> names = {{1, u"直接费"_s}, {2, u"管理费"_s}};
+    QCOMPARE(ProjectReport::FeeBasis(formula, note, names), shown);
 }
 
 void TestReport::pdfFile()

@@ -1,7 +1,8 @@
 // kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表]
 //                    [--view 施工地点|项目类别|无] [--password TEXT] [--app FOLDER]
 // The reports of a project as the preview page prepares them, written to a
-// PDF without a display, with the templates and company values of the
+// PDF without a display (without --page the whole document: all four, in
+// the order the customer reads them), with the templates and company values of the
 // installation kvtool belongs to (or the one --app names).
 
 #include "AppClasses.h"

@@ -26,7 +26,8 @@ const Command kCommands[] = {
     {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]\n"
                   u"                                分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
     {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"
-                  u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件"_s, Kvtool::RunReport},
+                  u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件；\n"
+                  u"                                不写 --page 时封面、工程信息、预算书、取费表依次写进同一个文件"_s, Kvtool::RunReport},
 };
 
 int help()

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void companyValueWins();
     void print();
     void exportPdf();
+    void wholeDocument();
 
 private:
     void addItem(const QString& place, const QString& kind, const QString& name, double price);
@@ -158,6 +159,8 @@ void TestProjectPreview::actions_data()
                           << QKeySequence(u"Alt+2"_s);
     QTest::newRow("budget") << u"Preview_Yss"_s << u"预算书"_s << u"预览预算书"_s << true << QKeySequence(u"Alt+3"_s);
     QTest::newRow("fees") << u"Preview_Qfb"_s << u"取费表"_s << u"预览取费表"_s << true << QKeySequence(u"Alt+4"_s);
+    QTest::newRow("all") << u"Preview_All"_s << u"全部"_s << u"预览整份文件：封面、工程信息、预算书和取费表"_s << true
+                         << QKeySequence(u"Alt+5"_s);
     QTest::newRow("print") << u"Preview_Print"_s << u"打印"_s << u"打印内容"_s << false
                            << QKeySequence(QKeySequence::Print);
     QTest::newRow("pdf") << u"Preview_ExportPdf"_s << u"导出PDF..."_s << u"把预览中的报表保存为 PDF 文件"_s << false
@@ -329,12 +332,53 @@ void TestProjectPreview::exportPdf()
     FPrompter->AnswerFiles({path(u"取费表"_s)});
     FPage->Action(u"Preview_ExportPdf"_s)->trigger();
     QVERIFY(KvTest::ReadBytes(path(u"取费表.pdf"_s)).startsWith("%PDF"));
+    // Where it went, with the folder offered (and not opened by default).
+    QCOMPARE(FPrompter->Last().message.Caption, u"导出PDF"_s);
+    QVERIFY2(FPrompter->Last().message.Text.contains(QDir::toNativeSeparators(path(u"取费表.pdf"_s))),
+             qPrintable(FPrompter->Last().message.Text));
+    QCOMPARE(FPrompter->Last().message.Buttons, int(mbYes | mbNo));
+    QCOMPARE(FPrompter->Last().message.DefaultButton, int(mbNo));
 
     FPrompter->Reset();
     FPrompter->AnswerFiles({path(u"no/such/folder/x.pdf"_s)});
     FPage->Action(u"Preview_ExportPdf"_s)->trigger();
     QCOMPARE(FPrompter->Records.size(), size_t(2));
     QCOMPARE(FPrompter->Last().message.Caption, u"保存失败"_s);
+}
+
+// The four reports as one document: shown, exported and printed whole, in
+// the order the customer reads them.
+void TestProjectPreview::wholeDocument()
+{
+    int separate = 0;
+    for (const QString& name : {u"Preview_Cover"_s, u"Preview_ProjectInfo"_s, u"Preview_Yss"_s, u"Preview_Qfb"_s}) {
+        FPage->Action(name)->trigger();
+        separate += FPage->Prepared().PageCount();
+    }
+    FPage->Action(u"Preview_All"_s)->trigger();
+    QVERIFY(FPage->Action(u"Preview_All"_s)->isChecked());
+    QVERIFY(!FPage->Action(u"Preview_Qfb"_s)->isChecked());
+    QCOMPARE(FPage->Prepared().PageCount(), separate);
+    const QString text = FPage->Prepared().Text();
+    const qsizetype cover = text.indexOf(u"杭州美家装饰"_s), info = text.indexOf(u"文三路 88 号"_s),
+                    budget = text.indexOf(u"墙面乳胶漆"_s), fees = text.indexOf(u"总费用"_s);
+    QVERIFY(cover >= 0 && info > cover && budget > info && fees > budget);
+
+    // Another report starts at its top.
+    FPage->Preview()->setCurrentPage(separate);
+    QCOMPARE(FPage->Preview()->currentPage(), separate);
+    FPage->Action(u"Preview_Yss"_s)->trigger();
+    QCOMPARE(FPage->Preview()->currentPage(), 1);
+
+    FPage->Action(u"Preview_All"_s)->trigger();
+    FPrompter->AnswerFiles({path(u"全部"_s)});
+    FPage->Action(u"Preview_ExportPdf"_s)->trigger();
+    const QByteArray pdf = KvTest::ReadBytes(path(u"全部.pdf"_s));
+    QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"), separate);
+    QVERIFY(FPrompter->Last().message.Text.contains(u"共 %1 页"_s.arg(separate)));
+
+    FPage->Action(u"Preview_Print"_s)->trigger();
+    QCOMPARE(FChooser->PageCount, separate);
 }
 
 QTEST_MAIN(TestProjectPreview)

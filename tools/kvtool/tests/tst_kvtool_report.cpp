@@ -145,6 +145,13 @@ void TestKvtoolReport::sampleBudgetByPlace()
     QVERIFY(text.contains(u"28,802.11"_s));
     QVERIFY(text.contains(u"203,309.04"_s));
     QVERIFY(text.contains(u"人民币（大写）：贰拾万叁仟叁佰零玖元零肆分"_s));
+    // A fee at a rate of another row reads as that row and a percentage.
+    QVERIFY(text.contains(u"工程定额直接费费用×17%"_s));
+    QVERIFY(!text.contains(u"[1]*0.17"_s));
+    // The whole document in the order the customer reads it.
+    const qsizetype info = text.indexOf(u"三室两厅一卫"_s), budget = text.indexOf(u"一、餐厅"_s),
+                    fees = text.indexOf(u"工程取费表"_s);
+    QVERIFY(info > 0 && budget > info && fees > budget);
 }
 
 void TestKvtoolReport::pages_data()
