@@ -35,7 +35,7 @@ TForm_EveryDayTip::TForm_EveryDayTip(bool& autoShow, QWidget* parent, TRandomPic
     FCheckAutoShow->setGeometry(10, HeadHeight + 154, 200, 22);
     FCheckAutoShow->setChecked(FAutoShow);
 
-    FPrior = AddButton(u"上一贴(U)"_s, QRect(90, 226, 100, 26));
+    FPrior = AddButton(u"上一贴(&U)"_s, QRect(90, 226, 100, 26));
     FPrior->setObjectName(u"Button_Prior"_s);
     FNext = AddButton(u"下一贴(&D)"_s, QRect(200, 226, 100, 26));
     FNext->setObjectName(u"Button_Next"_s);

@@ -65,7 +65,7 @@ TForm_EditItem::TForm_EditItem(TDataModule_Data& data, QWidget* parent)
     ComboBox_Category->addItems(categories);
     Edit_Name = edit(u"名称(&N):"_s, top + 28);
     Edit_Name->setObjectName(u"Edit_Name"_s);
-    ComboBox_Unit = combo(u"单位(&D):"_s, top + 56);
+    ComboBox_Unit = combo(u"单位(&E):"_s, top + 56);
     ComboBox_Unit->setObjectName(u"ComboBox_Unit"_s);
     ComboBox_Unit->SetComboStyle(csDropDown);
     QStringList units;

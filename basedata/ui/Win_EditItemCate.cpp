@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -69,7 +71,6 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
 
     auto* modes = new QGroupBox(u"分类方式"_s, this);
     modes->setObjectName(u"RadioGroup_Mode"_s);
-    modes->setGeometry(16, top + 86, 344, 48);
     auto* modeRow = new QHBoxLayout(modes);
     const QStringList captions{u"所有项目"_s, u"内容等于值"_s, u"内容包含值"_s};
     for (int i = 0; i < 3; ++i) {
@@ -77,14 +78,19 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
         RadioButton_Mode[i]->setObjectName(u"RadioButton_Mode%1"_s.arg(i));
         modeRow->addWidget(RadioButton_Mode[i]);
     }
+    // As tall and wide as the title and the buttons need at the font in use,
+    // the rows below moving down with it, so no caption is cut.
+    const int modesWidth = std::max(344, modes->sizeHint().width());
+    const int below = std::max(48, modes->sizeHint().height()) - 48;
+    modes->setGeometry(16, top + 86, modesWidth, 48 + below);
 
-    Edit_Value = labeledEdit(this, u"分类值(&V):"_s, QRect(110, top + 144, 250, 21));
+    Edit_Value = labeledEdit(this, u"分类值(&V):"_s, QRect(110, top + below + 144, 250, 21));
     Edit_Value->setObjectName(u"Edit_Value"_s);
-    Edit_QueryCode = labeledEdit(this, u"查询码(&S):"_s, QRect(110, top + 172, 250, 21));
+    Edit_QueryCode = labeledEdit(this, u"查询码(&S):"_s, QRect(110, top + below + 172, 250, 21));
     Edit_QueryCode->setObjectName(u"Edit_QueryCode"_s);
     CheckBox_System = new QCheckBox(u"系统分类"_s, this);
     CheckBox_System->setObjectName(u"CheckBox_System"_s);
-    CheckBox_System->setGeometry(110, top + 200, 120, 21);
+    CheckBox_System->setGeometry(110, top + below + 200, 120, 21);
     CheckBox_System->setAttribute(Qt::WA_TransparentForMouseEvents);
     CheckBox_System->setFocusPolicy(Qt::NoFocus);
 
@@ -94,14 +100,14 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
     LimitGbkInput(Edit_Value, FTable.FindField(fValue));
     LimitGbkInput(Edit_QueryCode, FTable.FindField(fQueryCode));
 
-    Button_OK = AddButton(u"确定(&Y)"_s, QRect(200, top + 232, 76, 25), true);
+    Button_OK = AddButton(u"确定(&Y)"_s, QRect(200, top + below + 232, 76, 25), true);
     Button_OK->setObjectName(u"Button_OK"_s);
-    Button_Cancel = AddButton(u"取消(&C)"_s, QRect(284, top + 232, 76, 25));
+    Button_Cancel = AddButton(u"取消(&C)"_s, QRect(284, top + below + 232, 76, 25));
     Button_Cancel->setObjectName(u"Button_Cancel"_s);
     connect(Button_OK, &QPushButton::clicked, this, &TForm_EditItemCate::OKClick);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    SetClientSize(376, top + 266);
+    SetClientSize(std::max(376, modesWidth + 32), top + below + 266);
     CenterOnScreen();
 }
 

@@ -32,7 +32,7 @@ TForm_NewPassword::TForm_NewPassword(const QString& currentPassword, QWidget* pa
 
     GroupBox_Password = new QGroupBox(u"密码"_s, this);
     GroupBox_Password->setGeometry(12, 52, 336, 126);
-    Edit_Old = passwordEdit(GroupBox_Password, u"旧密码(&O):"_s, 24);
+    Edit_Old = passwordEdit(GroupBox_Password, u"旧密码(&P):"_s, 24);
     Edit_New = passwordEdit(GroupBox_Password, u"新密码(&N):"_s, 56);
     Edit_Confirm = passwordEdit(GroupBox_Password, u"确认密码(&R):"_s, 88);
     Edit_Old->SetKeyDownToNext(true);

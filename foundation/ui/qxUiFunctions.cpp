@@ -1,5 +1,7 @@
 #include "qxUiFunctions.h"
 
+#include "qxAppIcon.h"
+
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxFunctions.h"
@@ -124,6 +126,8 @@ void InstallUiServices()
 {
     static TqxQtPrompter prompter;
     SetPrompter(&prompter);
+    // Every window, the MDI children's system menu included, shows the program's own icon.
+    QApplication::setWindowIcon(AppIcon());
     // Outside a desktop session Qt knows no icon theme; the tool bars name
     // their images by the freedesktop names the installed theme provides.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s)

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -45,6 +46,7 @@ int TForm_Project::RecoveryInterval = 60000;
 namespace {
 
 const QString kProjectName = u"工程名称"_s;
+const QString kDateKey = u"编制日期"_s;
 
 QList<TColumnLayout> layoutOf(const TqxDBGrid* grid)
 {
@@ -330,7 +332,14 @@ bool TForm_Project::OpenFile(const QString& path)
 bool TForm_Project::NewFromFile(const QString& path)
 {
     Label_Loading->repaint();
-    return FDoc.NewFromFile(path);
+    if (!FDoc.NewFromFile(path))
+        return false;
+    // Whatever date the template carries, a new project is drawn up today.
+    FDoc.ProjectInfo.SetValue(kDateKey, TodayText());
+    FFilling = true;
+    qxVLE_ProjectInfo->SetStrings(FDoc.ProjectInfo.Lines());
+    FFilling = false;
+    return true;
 }
 
 void TForm_Project::ShowDocument()
@@ -439,7 +448,48 @@ bool TForm_Project::SaveProjectAs()
 
 bool TForm_Project::SaveAsTemplate()
 {
-    return AskFileAndSaveCopy(u"工程另存为模板"_s, TemplateFilter, u"KVT"_s, FileSystem::NativePath(FInfo.GetPath(u"模板"_s)));
+    const int answer = ShowMessage(u"是否清除客户信息（客户姓名、地址、电话、编制日期和备注）后再保存为模板？"_s,
+                                   u"另存为模板"_s, TMsgIcon::Question, mbYes | mbNo | mbCancel);
+    if (answer == mbCancel)
+        return false;
+    auto save = [this] {
+        return AskFileAndSaveCopy(u"工程另存为模板"_s, TemplateFilter, u"KVT"_s,
+                                  FileSystem::NativePath(FInfo.GetPath(u"模板"_s)));
+    };
+    if (answer != mbYes)
+        return save();
+    // Only the template goes out without the customer: the open project keeps
+    // all it holds, whatever the save does.
+    const TNameValueList info = FDoc.ProjectInfo;
+    const QStringList remarks = FDoc.Remarks;
+    struct TRestore {
+        kvProject& Doc;
+        const TNameValueList& Info;
+        const QStringList& Remarks;
+        ~TRestore()
+        {
+            Doc.ProjectInfo = Info;
+            Doc.Remarks = Remarks;
+        }
+    } restore{FDoc, info, remarks};
+    for (const QString& key : CustomerInfoKeys())
+        if (FDoc.ProjectInfo.HasName(key))
+            FDoc.ProjectInfo.SetValue(key, QString());
+    FDoc.Remarks.clear();
+    return save();
+}
+
+const QStringList& TForm_Project::CustomerInfoKeys()
+{
+    static const QStringList keys{u"客户姓名"_s, u"地址"_s, u"电话"_s, u"手机"_s, u"传呼"_s, kDateKey};
+    return keys;
+}
+
+QString TForm_Project::TodayText() { return ChineseDate(QDate::currentDate()); }
+
+QString TForm_Project::ChineseDate(const QDate& date)
+{
+    return u"%1年%2月%3日"_s.arg(date.year()).arg(date.month()).arg(date.day());
 }
 
 void TForm_Project::ChangePassword()

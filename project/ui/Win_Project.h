@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QDate;
 class QLabel;
 class QMdiArea;
 class QStackedWidget;
@@ -80,6 +81,10 @@ public:
     bool SaveProject();
     bool SaveProjectAs();
     bool SaveAsTemplate();
+    // The lines of the information page that say who the customer is.
+    static const QStringList& CustomerInfoKeys();
+    static QString ChineseDate(const QDate& date);
+    static QString TodayText();
     void ChangePassword();
 
     // The new-password dialog; tests answer it.

@@ -4,6 +4,7 @@
 // handlers are called with real rows: a real drag cannot run offscreen).
 
 #include "BaseDataFixture.h"
+#include "KvMnemonics.h"
 #include "KvTestSupport.h"
 #include "KavelinFiles.h"
 #include "Win_EditItem.h"
@@ -21,6 +22,7 @@
 #include "qxDragInfo.h"
 #include "qxErrors.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+
+#include <memory>
 
 namespace {
 
@@ -104,6 +108,8 @@ private Q_SLOTS:
     void latinCaseIgnored();
     void categoryValidation_data();
     void categoryValidation();
+    void editDialogsShowEveryCaptionWhole_data();
+    void editDialogsShowEveryCaptionWhole();
     void renameMovesSubCategories_data();
     void renameMovesSubCategories();
     void newCategoryUnderNode();
@@ -292,6 +298,40 @@ void TestItemLibrary::categoryValidation_data()
     QTest::newRow("modify keeps its name") << false << u"砖"_s << kName << 2 << QString() << QString() << QString();
     QTest::newRow("modify to a place name") << false << u"厨房"_s << kName << 2 << QString() << QString()
                                             << QString();
+}
+
+void TestItemLibrary::editDialogsShowEveryCaptionWhole_data()
+{
+    QTest::addColumn<bool>("category");
+    QTest::newRow("category") << true;
+    QTest::newRow("item") << false;
+}
+
+// Each button and box is as large as its caption needs and lies inside its
+// parent; no two controls answer the same Alt+letter.
+void TestItemLibrary::editDialogsShowEveryCaptionWhole()
+{
+    QFETCH(bool, category);
+    std::unique_ptr<QDialog> dialog;
+    if (category)
+        dialog = std::make_unique<TForm_EditItemCate>(F.Data->CDS_SYSItemCate);
+    else
+        dialog = std::make_unique<TForm_EditItem>(*F.Data);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(dialog.get()) || !qobject_cast<QAbstractButton*>(widget))
+            continue;
+        const QString name = widget->objectName() + u' ' + static_cast<QAbstractButton*>(widget)->text();
+        // A push button draws its caption inside the style's margin; a radio
+        // button or check box cuts it at its own edge.
+        if (!qobject_cast<QPushButton*>(widget))
+            QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(name));
+        QVERIFY2(widget->height() >= widget->minimumSizeHint().height(), qPrintable(name));
+        for (QWidget* w = widget; w != dialog.get(); w = w->parentWidget())
+            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(name + u" in "_s + w->objectName()));
+    }
+    QCOMPARE(KvTest::ClashingMnemonics(dialog.get()), QStringList());
 }
 
 void TestItemLibrary::categoryValidation()

@@ -2,6 +2,8 @@
 // user drives them. No test runs a modal loop: each dialog is built, shown,
 // worked with QTest and closed through its buttons.
 
+#include "KvMnemonics.h"
+#include "qxAppIcon.h"
 #include "Win_KavelinDialog.h"
 #include "qxCtrls.h"
 #include "qxDialogs.h"
@@ -9,6 +11,7 @@
 #include "qxScriptedPrompter.h"
 #include "qxUiFunctions.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +23,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +100,10 @@ private Q_SLOTS:
     void newPasswordWrongOld();
     void newPasswordKeys();
     void newPasswordNoteAndCharacters();
+
+    void mnemonicsDoNotClash_data();
+    void mnemonicsDoNotClash();
+    void ownIconInEveryWindow();
 };
 
 void TestDialogs::basicDialogHead()
@@ -418,7 +427,7 @@ void TestDialogs::newPasswordWrongOld()
     QCOMPARE(dialog.windowTitle(), u"设置密码"_s);
     QCOMPARE(dialog.qxHeadPanel1->Description(), u"修改您的密码，修改后请一定记住新密码！"_s);
     QCOMPARE(dialog.GroupBox_Password->title(), u"密码"_s);
-    QCOMPARE(dialog.Edit_Old->EditLabel()->text(), u"旧密码(&O):"_s);
+    QCOMPARE(dialog.Edit_Old->EditLabel()->text(), u"旧密码(&P):"_s);
     QCOMPARE(dialog.Edit_New->EditLabel()->text(), u"新密码(&N):"_s);
     QCOMPARE(dialog.Edit_Confirm->EditLabel()->text(), u"确认密码(&R):"_s);
     QCOMPARE(dialog.Edit_Old->LabelPosition(), lpLeft);
@@ -496,4 +505,48 @@ void TestDialogs::newPasswordKeys()
 }
 
 QTEST_MAIN(TestDialogs)
+void TestDialogs::mnemonicsDoNotClash_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char* name : {"InputBox", "SelectInputBox", "SelectDate", "NewPassword"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDialogs::mnemonicsDoNotClash()
+{
+    QFETCH(QString, dialog);
+    std::unique_ptr<QWidget> window;
+    if (dialog == u"InputBox")
+        window = std::make_unique<TForm_InputBox>(QString(), u"名称"_s, 0, false, QString());
+    else if (dialog == u"SelectInputBox")
+        window = std::make_unique<TForm_SelectInputBox>(QString(), u"地点"_s, QString(), QStringList{u"卧室"_s});
+    else if (dialog == u"SelectDate")
+        window = std::make_unique<TForm_SelectDate>(QDateTime(QDate(2024, 5, 17), QTime(13, 45)));
+    else
+        window = std::make_unique<TForm_NewPassword>(u"old"_s);
+    window->show();
+    QCOMPARE(KvTest::ClashingMnemonics(window.get()), QStringList());
+}
+
+void TestDialogs::ownIconInEveryWindow()
+{
+    const QIcon icon = AppIcon();
+    for (int size : {16, 32, 48}) {
+        const QImage image = icon.pixmap(size).toImage();
+        QCOMPARE(image.width(), size);
+        // Blue ground, the house in the middle: not Qt's green logo.
+        QCOMPARE(image.pixelColor(size / 8, size / 2), QColor(38, 70, 112));
+        QCOMPARE(image.pixelColor(size / 2, size * 3 / 4), QColor(240, 176, 72));
+    }
+    const QIcon old = QApplication::windowIcon();
+    QApplication::setWindowIcon(icon);
+    QMdiArea area;
+    QMdiSubWindow* child = area.addSubWindow(new QWidget);
+    area.show();
+    child->show();
+    QCOMPARE(child->windowIcon().cacheKey(), icon.cacheKey());
+    QCOMPARE(area.windowIcon().cacheKey(), icon.cacheKey());
+    QApplication::setWindowIcon(old);
+}
+
 #include "tst_dialogs.moc"

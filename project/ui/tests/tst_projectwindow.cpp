@@ -100,6 +100,10 @@ private Q_SLOTS:
     void newFromTemplate();
     void saveNewProject();
     void saveAsKeepsTheWindowBound();
+    void chineseDate_data();
+    void chineseDate();
+    void templateWithoutTheCustomer_data();
+    void templateWithoutTheCustomer();
     void failedSaveKeepsTheWindow_data();
     void failedSaveKeepsTheWindow();
     void layoutHidesColumns();
@@ -282,6 +286,8 @@ void TestProjectWindow::newFromTemplate()
     QVERIFY(TForm_Project::IsNewOf(w));
     QCOMPARE(w->Document().View(), kvProject::ViewKind);
     QCOMPARE(w->BudgetPage->DataSet().RecordCount(), 0);
+    QCOMPARE(w->qxVLE_ProjectInfo->Values(u"编制日期"_s), TForm_Project::TodayText());
+    QCOMPARE(w->Document().ProjectInfo.Value(u"编制日期"_s), TForm_Project::TodayText());
     QVERIFY(!w->Modified());
     QPointer<TForm_Project> alive = w;
     FTarget->Codes.clear();
@@ -331,7 +337,7 @@ void TestProjectWindow::saveAsKeepsTheWindowBound()
     w->Memo_Project->appendPlainText(u"另加一条"_s);
     QVERIFY(w->Modified());
     const QString copy = path(u"模板/我的模板.KVT"_s);
-    FPrompter->AnswerFiles({copy});
+    FPrompter->AnswerButton(mbNo).AnswerFiles({copy});
     QVERIFY(w->SaveAsTemplate());
     QCOMPARE(FPrompter->Last().file.Title, u"工程另存为模板"_s);
     QCOMPARE(FPrompter->Last().file.Filter, TForm_Project::TemplateFilter);
@@ -343,6 +349,67 @@ void TestProjectWindow::saveAsKeepsTheWindowBound()
     kvProject doc;
     QVERIFY(doc.OpenFile(copy));
     QVERIFY(doc.Remarks.contains(u"另加一条"_s));
+}
+
+void TestProjectWindow::chineseDate_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one-digit month and day") << QDate(2026, 3, 5) << u"2026年3月5日"_s;
+    QTest::newRow("two-digit month and day") << QDate(2026, 12, 13) << u"2026年12月13日"_s;
+}
+
+void TestProjectWindow::chineseDate()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, text);
+    // The form is the same whatever language the desktop speaks.
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString got = TForm_Project::ChineseDate(date);
+    QLocale::setDefault(old);
+    QCOMPARE(got, text);
+}
+
+void TestProjectWindow::templateWithoutTheCustomer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("cleared") << int(mbYes);
+    QTest::newRow("kept") << int(mbNo);
+    QTest::newRow("cancelled") << int(mbCancel);
+}
+
+void TestProjectWindow::templateWithoutTheCustomer()
+{
+    QFETCH(int, answer);
+    TForm_Project* w = open(sample());
+    w->Memo_Project->appendPlainText(u"客户要求"_s);
+    w->qxVLE_ProjectInfo->SetValue(w->qxVLE_ProjectInfo->FindRow(u"客户姓名"_s), u"张先生"_s);
+    const TNameValueList info = w->Document().ProjectInfo;
+    const QStringList remarks = w->Document().Remarks;
+    QCOMPARE(info.Value(u"客户姓名"_s), u"张先生"_s);
+    const QString copy = path(u"模板/我的模板.KVT"_s);
+    FPrompter->AnswerButton(answer).AnswerFiles({copy});
+    QCOMPARE(w->SaveAsTemplate(), answer != mbCancel);
+    QCOMPARE(FPrompter->Records.at(0).message.Buttons, mbYes | mbNo | mbCancel);
+    QVERIFY(FPrompter->Records.at(0).message.Text.contains(u"客户信息"_s));
+    // The open project keeps its customer whatever went into the template.
+    QCOMPARE(w->Document().ProjectInfo, info);
+    QCOMPARE(w->Document().Remarks, remarks);
+    QCOMPARE(w->qxVLE_ProjectInfo->Values(u"客户姓名"_s), info.Value(u"客户姓名"_s));
+    if (answer == mbCancel) {
+        QCOMPARE(FPrompter->Records.size(), size_t(1));
+        QVERIFY(!QFileInfo::exists(copy));
+        return;
+    }
+    kvProject doc;
+    QVERIFY(doc.OpenFile(copy));
+    const bool cleared = answer == mbYes;
+    for (const QString& key : TForm_Project::CustomerInfoKeys())
+        if (info.HasName(key))
+            QCOMPARE(doc.ProjectInfo.Value(key).isEmpty(), cleared || info.Value(key).isEmpty());
+    QCOMPARE(doc.ProjectInfo.Value(u"工程名称"_s), info.Value(u"工程名称"_s));
+    QCOMPARE(doc.Remarks.isEmpty(), cleared);
 }
 
 void TestProjectWindow::failedSaveKeepsTheWindow_data()
