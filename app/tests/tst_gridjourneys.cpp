@@ -5,7 +5,7 @@
 // file to open) are answered by the scripted prompter, as a person would
 // answer the dialog.
 
-#include "AppStage.h"
+#include "MainWindowFixture.h"
 #include "DataModule_App.h"
 #include "KavelinFiles.h"
 #include "Win_EveryDayTip.h"
@@ -34,22 +34,18 @@
 
 using namespace Qt::StringLiterals;
 
-class TestGridJourneys : public QObject {
+class TestGridJourneys : public TMainWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { StartMain(); }
+    void cleanup() { Release(); }
     void pageDownThroughALargeProject();
     void roomFilledByDraggingFromTheLibrary();
     void rowsCopiedIntoAnotherRoom();
 
 private:
-    TForm_Project* Project() const { return FMain->ActiveProject(); }
-    TqxDBGrid* Budget() const { return Project()->BudgetPage->qxDBGrid_Yss; }
     TForm_ItemTemp* Library() const { return static_cast<TForm_ItemTemp*>(FMain->ItemTemp); }
 
-    void CloseTip();
-    void ClickTab(const QString& caption);
     void ClickTool(QToolBar* bar, const QWidget* owner, const QString& action);
     void ClickRow(TqxDBGrid* grid, int row, const QString& field, Qt::KeyboardModifiers modifiers = {});
     void ClickIndicator(TqxDBGrid* grid, int row, Qt::KeyboardModifiers modifiers = {});
@@ -63,70 +59,7 @@ private:
     int HeaderRowOf(const QString& room) const;
     QStringList ItemsOf(const QString& room) const;
     bool CurrentRowInView() const;
-    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
-    std::unique_ptr<TAppStage> FStage;
-    std::unique_ptr<TqxScriptedPrompter> FPrompter;
-    std::unique_ptr<TDataModule_Data> FData;
-    std::unique_ptr<TForm_Main> FMain;
 };
-
-void TestGridJourneys::init()
-{
-    FStage = std::make_unique<TAppStage>();
-    QVERIFY(FStage->Create());
-    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
-    FPrompter = std::make_unique<TqxScriptedPrompter>();
-    FData = std::make_unique<TDataModule_Data>();
-    FData->DataModuleCreate(*FStage->Info);
-    // As the program entry wires it: every window hears the clipboard's count.
-    FData->OnClipboardCount = [](int count) { BroadcastMessage(MSG_CLIPBOARD_COUNT, 1, count); };
-    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
-    FMain->OnCompanySettings = [] {};
-    FMain->OnAbout = [] {};
-    FMain->OnBasicData = [] {};
-    FMain->Start();
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-}
-
-void TestGridJourneys::cleanup()
-{
-    if (FMain) {
-        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
-            delete w;
-    }
-    FMain.reset();
-    FData.reset();
-    FPrompter.reset();
-    FStage.reset();
-}
-
-void TestGridJourneys::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    QVERIFY2(to, "no window has the keyboard");
-    QTest::keyClick(to, key, modifiers);
-}
-
-void TestGridJourneys::CloseTip()
-{
-    // The tip of the day comes a moment after the start; it is read and closed.
-    QWidget* tip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
-    Key(Qt::Key_Return); // 关闭
-    QTRY_VERIFY(!tip->isVisible());
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-}
-
-void TestGridJourneys::ClickTab(const QString& caption)
-{
-    QTabBar* tabs = Project()->TabSet_Main;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-}
 
 void TestGridJourneys::ClickTool(QToolBar* bar, const QWidget* owner, const QString& action)
 {

@@ -5,7 +5,7 @@
 // budget worked out by hand. Questions (group names) are answered by the
 // scripted prompter, as a person would answer the dialog.
 
-#include "AppStage.h"
+#include "MainWindowFixture.h"
 #include "DataModule_App.h"
 #include "Win_EveryDayTip.h"
 #include "Win_Main.h"
@@ -34,102 +34,27 @@
 
 using namespace Qt::StringLiterals;
 
-class TestJourney : public QObject {
+class TestJourney : public TMainWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { StartMain(); }
+    void cleanup() { Release(); }
     void budgetOfTwoRoomsToTheFeeTotal();
     void budgetOfThreeRoomsByKeyboardAlone();
 
 private:
-    // The project window the main window made, and its parts the user sees.
-    TForm_Project* Project() const { return FMain->ActiveProject(); }
-    TqxDBGrid* Budget() const { return Project()->BudgetPage->qxDBGrid_Yss; }
     TkvLookupPanel* Panel() const { return Project()->BudgetPage->qxFloatPanel_Selected; }
 
-    void ClickTab(const QString& caption);
     void ClickTool(QToolBar* bar, const QString& action);
     void ClickCell(TqxDBGrid* grid, int row, const QString& field);
     // On the budget sheet: a new row of the current room, its name by the
     // lookup panel (a query code, or a text typed by hand), then the price
     // when typed by hand, then the quantity.
     void NewItem(const QString& typed, const QString& price, const QString& quantity);
-    // Keys to the widget that has the focus, as a keyboard sends them.
-    static void Keys(const QString& text);
-    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A command of the budget sheet's menu, opened with the menu key and
     // walked to with the arrow keys.
     void MenuCommand(const QString& action);
-    // Every key pressed so far.
-    static inline int KeyCount = 0;
-
-    std::unique_ptr<TAppStage> FStage;
-    std::unique_ptr<TqxScriptedPrompter> FPrompter;
-    std::unique_ptr<TDataModule_Data> FData;
-    std::unique_ptr<TForm_Main> FMain;
 };
-
-void TestJourney::init()
-{
-    FStage = std::make_unique<TAppStage>();
-    QVERIFY(FStage->Create());
-    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
-    FPrompter = std::make_unique<TqxScriptedPrompter>();
-    FData = std::make_unique<TDataModule_Data>();
-    FData->DataModuleCreate(*FStage->Info);
-    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
-    FMain->OnCompanySettings = [] {};
-    FMain->OnAbout = [] {};
-    FMain->OnBasicData = [] {};
-    FMain->Start();
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-}
-
-void TestJourney::cleanup()
-{
-    if (FMain) {
-        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
-            delete w;
-    }
-    FMain.reset();
-    FData.reset();
-    FPrompter.reset();
-    FStage.reset();
-}
-
-void TestJourney::Keys(const QString& text)
-{
-    for (const QChar c : text) {
-        ++KeyCount;
-        QWidget* to = QApplication::focusWidget();
-        QVERIFY2(to, "no widget has the keyboard");
-        if (c.unicode() < 0x80)
-            QTest::keyClick(to, char(c.unicode()));
-        else // as an input method hands a character over
-            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void TestJourney::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    ++KeyCount;
-    // An open menu has the keyboard; before anything has the focus, keys go to the active window.
-    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                  : QApplication::focusWidget()      ? QApplication::focusWidget()
-                                                     : QApplication::activeWindow();
-    QVERIFY2(to, "no window has the keyboard");
-    QTest::keyClick(to, key, modifiers);
-}
-
-void TestJourney::ClickTab(const QString& caption)
-{
-    QTabBar* tabs = Project()->TabSet_Main;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-}
 
 void TestJourney::ClickTool(QToolBar* bar, const QString& action)
 {
@@ -179,14 +104,7 @@ void TestJourney::NewItem(const QString& typed, const QString& price, const QStr
 
 void TestJourney::budgetOfTwoRoomsToTheFeeTotal()
 {
-    // The tip of the day comes a moment after the start; it is read and closed.
-    QWidget* tip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
-    Key(Qt::Key_Return); // 关闭
-    QTRY_VERIFY(!tip->isVisible());
-    // What the window manager does when a window closes: the one under it is active again.
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+    CloseTip();
 
     // 新建 (Ctrl+N): a new project from the standard template.
     Key(Qt::Key_N, Qt::ControlModifier);
@@ -270,12 +188,7 @@ void TestJourney::MenuCommand(const QString& action)
 // makes it; Esc ends a room. The total is read on the page and in the file.
 void TestJourney::budgetOfThreeRoomsByKeyboardAlone()
 {
-    QWidget* tip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
-    Key(Qt::Key_Return);
-    QTRY_VERIFY(!tip->isVisible());
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+    CloseTip();
 
     Key(Qt::Key_N, Qt::ControlModifier); // 新建
     QVERIFY(Project());

@@ -5,7 +5,7 @@
 // The file to open is answered by the scripted prompter, as a person picks it
 // in the file dialog.
 
-#include "AppStage.h"
+#include "MainWindowFixture.h"
 #include "DataModule_App.h"
 #include "KavelinFiles.h"
 #include "Win_EveryDayTip.h"
@@ -29,101 +29,24 @@
 
 using namespace Qt::StringLiterals;
 
-class TestJourneyGroups : public QObject {
+class TestJourneyGroups : public TMainWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { StartMain(); }
+    void cleanup() { Release(); }
     void roomMovedUpStaysAfterReopening();
     void findByAWordThenF3();
 
 private:
-    TForm_Project* Project() const { return FMain->ActiveProject(); }
-    TqxDBGrid* Budget() const { return Project()->BudgetPage->qxDBGrid_Yss; }
     TkvYssDataSet& Sheet() const { return Project()->BudgetPage->DataSet(); }
     QString Sample() const { return FStage->Path(u"工程/预算示例.KVP"_s); }
 
-    void CloseTip();
     // Ctrl+O, the file picked in the dialog, then the budget tab clicked.
     void OpenOnBudget(const QString& file);
-    void ClickTab(const QString& caption);
     QStringList Rooms() const;
     // The grid shows the current row whole.
     bool CurrentRowInView() const;
-    static void Keys(const QString& text);
-    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
-    std::unique_ptr<TAppStage> FStage;
-    std::unique_ptr<TqxScriptedPrompter> FPrompter;
-    std::unique_ptr<TDataModule_Data> FData;
-    std::unique_ptr<TForm_Main> FMain;
 };
-
-void TestJourneyGroups::init()
-{
-    FStage = std::make_unique<TAppStage>();
-    QVERIFY(FStage->Create());
-    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
-    FPrompter = std::make_unique<TqxScriptedPrompter>();
-    FData = std::make_unique<TDataModule_Data>();
-    FData->DataModuleCreate(*FStage->Info);
-    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
-    FMain->OnCompanySettings = [] {};
-    FMain->OnAbout = [] {};
-    FMain->OnBasicData = [] {};
-    FMain->Start();
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-}
-
-void TestJourneyGroups::cleanup()
-{
-    if (FMain) {
-        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
-            delete w;
-    }
-    FMain.reset();
-    FData.reset();
-    FPrompter.reset();
-    FStage.reset();
-}
-
-void TestJourneyGroups::Keys(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* to = QApplication::focusWidget();
-        QVERIFY2(to, "no widget has the keyboard");
-        if (c.unicode() < 0x80)
-            QTest::keyClick(to, char(c.unicode()));
-        else // as an input method hands a character over
-            QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void TestJourneyGroups::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    QVERIFY2(to, "no window has the keyboard");
-    QTest::keyClick(to, key, modifiers);
-}
-
-void TestJourneyGroups::CloseTip()
-{
-    QWidget* tip = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((tip = FMain->findChild<TForm_EveryDayTip*>()) && tip->isVisible(), 6000);
-    Key(Qt::Key_Return); // 关闭
-    QTRY_VERIFY(!tip->isVisible());
-    FMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
-}
-
-void TestJourneyGroups::ClickTab(const QString& caption)
-{
-    QTabBar* tabs = Project()->TabSet_Main;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-}
 
 void TestJourneyGroups::OpenOnBudget(const QString& file)
 {

@@ -5,7 +5,7 @@
 // on; what an interrupted save left goes with the next save. The crash cases
 // stop a real Kavelin at a named step and look at what it left.
 
-#include "AppStage.h"
+#include "MainWindowFixture.h"
 #include "DataModule_App.h"
 #include "GbkText.h"
 #include "KvTestSupport.h"
@@ -101,7 +101,7 @@ QStringList historyLines(const QString& file)
 
 } // namespace
 
-class TestOrderlyEnd : public QObject {
+class TestOrderlyEnd : public TMainWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -121,40 +121,26 @@ private:
     QString sample() const { return FStage->Path(u"工程/预算示例.KVP"_s); }
     QString historyFile() const { return FStage->Path(u"IniFiles/HistoryFiles.lst"_s); }
 
-    std::unique_ptr<TAppStage> FStage;
-    std::unique_ptr<TqxScriptedPrompter> FPrompter;
-    std::unique_ptr<TDataModule_Data> FData;
-    std::unique_ptr<TForm_Main> FMain;
     std::unique_ptr<TkvOrderlyEnd> FEnd;
     std::unique_ptr<TkvSessionEnd> FSession;
 };
 
 void TestOrderlyEnd::init()
 {
-    FStage = std::make_unique<TAppStage>();
-    QVERIFY(FStage->Create());
-    FStage->Info->SetVariantValue(u"单位名称"_s, u"安居装饰"_s);
-    FPrompter = std::make_unique<TqxScriptedPrompter>();
-    FData = std::make_unique<TDataModule_Data>();
-    FData->DataModuleCreate(*FStage->Info);
+    CreateStage();
 }
 
 void TestOrderlyEnd::cleanup()
 {
-    if (FMain)
-        for (QMdiSubWindow* w : FMain->MdiArea->subWindowList())
-            delete w;
+    CloseProjects();
     FSession.reset();
     FEnd.reset();
-    FMain.reset();
-    FData.reset();
-    FPrompter.reset();
-    FStage.reset();
+    Release();
 }
 
 void TestOrderlyEnd::make()
 {
-    FMain = std::make_unique<TForm_Main>(*FStage->Info, *FData, CreateItemWindows(*FStage->Info, *FData));
+    MakeMain();
     FEnd = std::make_unique<TkvOrderlyEnd>(*FMain, *FData, *FStage->Info);
     FSession = std::make_unique<TkvSessionEnd>(*FMain, *FEnd);
     FMain->Start();
