@@ -189,22 +189,26 @@ void TProjectPreview::ShowReport(TkvReportPage page)
             ShowMessageInstead(MissingTemplateText);
         return;
     }
+    if (Prepare([&] { return PrepareOne(page, file); }))
+        ShowPrepared();
+}
+
+bool TProjectPreview::Prepare(const std::function<TkvPreparedReport()>& make)
+{
     try {
-        FPrepared = PrepareOne(page, file);
+        FPrepared = make();
+        return true;
     } catch (const EReportRefused& e) {
         // In place of the report, so nothing older stays on show to be printed.
         ShowMessageInstead(e.Message);
-        return;
     } catch (const EFileError& e) {
         Report(u"读取出错"_s, e.Message);
         ShowMessageInstead(e.Message);
-        return;
     } catch (const Exception& e) {
         Report(u"格式错"_s, e.Message);
         ShowMessageInstead(e.Message);
-        return;
     }
-    ShowPrepared();
+    return false;
 }
 
 QString TProjectPreview::TemplateFile(TkvReportPage page) const
@@ -228,31 +232,22 @@ TkvPreparedReport TProjectPreview::PrepareOne(TkvReportPage page, const QString&
 void TProjectPreview::ShowWholeDocument()
 {
     FActions[u"Preview_All"_s]->setChecked(true);
-    TkvPreparedReport all;
-    try {
+    const bool prepared = Prepare([this] {
+        TkvPreparedReport all;
         for (TkvReportPage page :
              {TkvReportPage::Cover, TkvReportPage::ProjectInfo, TkvReportPage::Budget, TkvReportPage::Fees}) {
             const QString file = TemplateFile(page);
             if (!file.isEmpty())
                 all.Append(PrepareOne(page, file));
         }
-    } catch (const EReportRefused& e) {
-        ShowMessageInstead(e.Message);
+        return all;
+    });
+    if (!prepared)
         return;
-    } catch (const EFileError& e) {
-        Report(u"读取出错"_s, e.Message);
-        ShowMessageInstead(e.Message);
-        return;
-    } catch (const Exception& e) {
-        Report(u"格式错"_s, e.Message);
-        ShowMessageInstead(e.Message);
-        return;
-    }
-    if (all.IsEmpty()) {
+    if (FPrepared.IsEmpty()) {
         ShowMessageInstead(MissingTemplateText);
         return;
     }
-    FPrepared = std::move(all);
     ShowPrepared();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -68,6 +69,8 @@ private:
     static const ActionDef kActions[];
     QString TemplateFile(TkvReportPage page) const; // empty when it does not exist
     TkvPreparedReport PrepareOne(TkvReportPage page, const QString& file);
+    // Keeps what make prepared; a refused or unreadable report is said in its place.
+    bool Prepare(const std::function<TkvPreparedReport()>& make);
     void BuildActions();
     void BuildKeys();
     void UpdateActions();
