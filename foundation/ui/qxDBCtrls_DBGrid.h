@@ -148,6 +148,8 @@ public:
     TqxInplaceEdit* InplaceEditor() const { return FEditor; }
     bool InplaceEditorFocused() const;
     bool EditorMode() const;
+    // A mouse press is making the cell under it current: the host should not move it elsewhere.
+    bool MousePressing() const { return FMousePressing; }
     void SetEditorMode(bool on); // shows the editor on the current cell, or posts and hides it
     // The editor's bounds in grid coordinates; rect is left alone without an editor.
     void GetEditorBounds(QRect& rect) const;

@@ -283,7 +283,10 @@ void TProjectBudgetPage::AfterScroll()
         qxDBGrid_Yss->SetOptions(qxDBGrid_Yss->Options() | dgRowSelect);
     } else if (!generated && wasRowSelect) {
         qxDBGrid_Yss->SetOptions(qxDBGrid_Yss->Options() & ~TDBGridOptions(dgRowSelect));
-        qxDBGrid_Yss->SetSelectedIndex(1);
+        // From a whole row the keys arrive at the first column after 序号; a
+        // click arrives at the cell clicked, where the user is about to type.
+        if (!qxDBGrid_Yss->MousePressing())
+            qxDBGrid_Yss->SetSelectedIndex(1);
     }
     UpdateActions();
 }

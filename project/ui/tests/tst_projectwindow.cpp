@@ -1785,6 +1785,16 @@ void TestProjectWindow::clickOnAnEmptyCellOfTheCurrentRow()
     QVERIFY(!grid->EditorMode());
     QTest::qWait(2 * TkvLookupPanel::ShowDelay);
     QVERIFY(!panel->isVisible());
+
+    // From a room's header, a click on an item's quantity lands on the
+    // quantity (keys from a header land on the first column after 序号).
+    QVERIFY(ds.LocateHeader(1));
+    QVERIFY(grid->Options() & dgRowSelect);
+    const int quantity = grid->FindColumn(u"数量"_s)->Index();
+    const QRect item = grid->visualRect(grid->Model()->index(ds.RowOf(ds.GetBookmark()) + 1, quantity));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, item.center());
+    QVERIFY(!(grid->Options() & dgRowSelect));
+    QCOMPARE(grid->SelectedIndex(), quantity);
 }
 
 // The sheet's commands without the mouse: the menu key opens them at the
