@@ -14,6 +14,8 @@
 #include "Win_Main.h"
 #include "Win_Project.h"
 #include "Win_ProjectBudget.h"
+#include "Win_ProjectFees.h"
+#include "kvProject.h"
 #include "kvActionTable.h"
 #include "kvItemWindows.h"
 #include "kvTreeView.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void pageDownThroughALargeProject();
     void roomFilledByDraggingFromTheLibrary();
     void rowsCopiedIntoAnotherRoom();
+    void budgetOfThreeRoomsByMouse();
 
 private:
     TForm_ItemTemp* Library() const { return static_cast<TForm_ItemTemp*>(FMain->ItemTemp); }
@@ -307,6 +311,64 @@ void TestGridJourneys::rowsCopiedIntoAnotherRoom()
     QCOMPARE(FData->ClipboardCount(), 0);
     QVERIFY(!paste->isEnabled());
     QVERIFY(!Library()->findChild<QAction*>(u"Action_PasteItem"_s)->isEnabled());
+}
+
+// The keyboard journey's budget again, by mouse: the rooms made from the
+// sheet's tool bar, every item dragged out of the item library onto its
+// room, each quantity typed into the cell clicked and taken by the next
+// click, and the project saved from the main tool bar. The prices come from
+// the library, the total is read on the page and in the saved file.
+void TestGridJourneys::budgetOfThreeRoomsByMouse()
+{
+    CloseTip();
+    const QList<std::pair<QString, QList<std::pair<QString, QString>>>> rooms{
+        {u"客厅"_s, {{u"实木复合地板"_s, u"25.5"_s}, {u"开关插座安装"_s, u"8"_s}, {u"吸顶灯安装"_s, u"1"_s}}},
+        {u"卧室"_s, {{u"强化复合地板"_s, u"14.2"_s}, {u"筒灯安装"_s, u"4"_s}}},
+        {u"卫生间"_s, {{u"防滑地砖"_s, u"6"_s}, {u"铝扣板"_s, u"5.5"_s}, {u"防水涂料"_s, u"20"_s}}},
+    };
+    QStringList names;
+    for (const auto& room : rooms)
+        names << room.first;
+    NewProjectWithRooms(names);
+    TkvYssDataSet& ds = Project()->BudgetPage->DataSet();
+    QCOMPARE(ds.GroupCount(), 3);
+
+    for (const auto& [room, items] : rooms) {
+        // One item at a time: picked in the library, dropped on the room's header.
+        for (const auto& item : items)
+            DragFromLibrary({item.first}, HeaderRowOf(room));
+        QStringList dropped = ItemsOf(room), wanted;
+        for (const auto& item : items)
+            wanted << item.first;
+        std::sort(dropped.begin(), dropped.end());
+        std::sort(wanted.begin(), wanted.end());
+        QCOMPARE(dropped, wanted);
+        for (const auto& [name, quantity] : items) {
+            ClickRow(Budget(), BudgetRowOf(name), u"数量"_s);
+            Keys(quantity);
+        }
+    }
+    // The last quantity is taken when the estimator clicks elsewhere on the sheet.
+    ClickRow(Budget(), BudgetRowOf(u"防滑地砖"_s), u"项目名称"_s);
+    QStringList order; // the rooms as they were made
+    for (int i = 0; i < ds.GroupCount(); ++i)
+        order << ds.Groups(i)->GroupName();
+    QCOMPARE(order, names);
+
+    // 6069 + 120 + 50 + 1959.6 + 60 + 450 + 522.5 + 440, as by keyboard.
+    const double total = 9671.1;
+    QCOMPARE(ds.TotalAmount(), total);
+    QCOMPARE(Project()->BudgetPage->Label_YssTotal->text(), u"工程直接费：9,671.10"_s);
+    ClickTab(u"取费表"_s);
+    QCOMPARE(Project()->FeePage->Label_QfbTotal->text(), u"工程总造价：11,605.32"_s);
+
+    const QString file = FStage->Path(u"工程/三室鼠标.KVP"_s);
+    FPrompter->AnswerFiles({file});
+    QTest::mouseClick(FMain->ToolBar_Main->widgetForAction(ActionOf(FMain.get(), u"File_Save"_s)), Qt::LeftButton);
+    QVERIFY(!Project()->Modified());
+    kvProject saved;
+    QVERIFY(saved.ReadFromFile(file));
+    QCOMPARE(saved.kvYssDS_Main.TotalAmount(), total);
 }
 
 QTEST_MAIN(TestGridJourneys)
