@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,9 @@ void FitFileDialog(QFileDialog& dialog)
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
+    // The places on the left ("计算机", the home folder) keep their names whole too.
+    if (auto* places = dialog.findChild<QListView*>(u"sidebar"_s))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
 }
 
 struct TButtonText {

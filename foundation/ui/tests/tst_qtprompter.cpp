@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTreeView>
 #include <QHeaderView>
+#include <QListView>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +188,9 @@ void TestQtPrompter::fileDialogColumns()
     QVERIFY(tree->isVisible());
     QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), kind == u"folder"_s ? 1 : 2);
     QCoreApplication::sendPostedEvents();
+    auto* places = dialog->findChild<QListView*>(u"sidebar"_s);
+    QVERIFY(places);
+    QVERIFY(places->viewport()->width() >= places->sizeHintForColumn(0));
     QHeaderView* header = tree->header();
     const QAbstractItemView* view = tree; // where the contents' hint is public
     for (int column = 0; column < header->count(); ++column) {
