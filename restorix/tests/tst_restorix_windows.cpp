@@ -101,6 +101,19 @@ void TestRestorixWindows::mainWindow()
     QTest::mouseClick(window.Label_Restore, Qt::LeftButton);
     QCOMPARE(FPrompter->Records.size(), size_t(1));
     QCOMPARE(FPrompter->Last().file.Title, u"选择所需恢复的备份文件..."_s);
+
+    // By keyboard: Tab goes from one link to the other, Enter starts it.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Label_BackUp->setFocus();
+    QCOMPARE(window.Label_BackUp->frameShape(), QFrame::Box);
+    QTest::keyClick(window.Label_BackUp, Qt::Key_Tab);
+    QVERIFY(window.Label_Restore->hasFocus());
+    QCOMPARE(window.Label_BackUp->frameShape(), QFrame::NoFrame);
+    FPrompter->AnswerCancel();
+    QTest::keyClick(window.Label_Restore, Qt::Key_Return);
+    QCOMPARE(FPrompter->Records.size(), size_t(2));
+    QCOMPARE(FPrompter->Last().file.Title, u"选择所需恢复的备份文件..."_s);
 }
 
 void TestRestorixWindows::backupDialogRows()
