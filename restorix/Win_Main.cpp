@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,8 @@ QLabel* explanation(const QString& text, const QRect& at, QWidget* parent)
     label->setFrameShadow(QFrame::Sunken);
     label->setMargin(6);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A click to select in it must not take the keys the links answer.
+    label->setFocusPolicy(Qt::NoFocus);
     label->setGeometry(at);
     return label;
 }
@@ -51,6 +54,9 @@ TqxLabel* link(const QString& text, const QColor& color, const QRect& at, QWidge
     // Reached with Tab as well: a frame shows which link Enter starts.
     label->setFocusPolicy(Qt::StrongFocus);
     label->setFrameShape(QFrame::NoFrame);
+    label->setMargin(1);
+    // As wide as its text: the frame hugs it, and a click beside it starts nothing.
+    label->resize(std::min(at.width(), label->sizeHint().width() + 2), at.height());
     return label;
 }
 
