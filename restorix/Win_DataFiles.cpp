@@ -2,8 +2,10 @@
 
 #include "qxFileSystem.h"
 #include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,10 @@ TForm_DataFiles::TForm_DataFiles(const QString& caption, const QString& head, co
     ListView_Files->horizontalHeader()->setStretchLastSection(true);
     ListView_Files->setColumnWidth(0, 120);
     ListView_Files->setColumnWidth(1, 220);
+    // A long path loses its middle, never the file's name at its end; the
+    // whole path is in the row's tip.
+    ListView_Files->setTextElideMode(Qt::ElideMiddle);
+    ListView_Files->setWordWrap(false);
 
     Button_All = AddButton(u"全选(&A)"_s, QRect(12, 254, 75, 25));
     Button_Invert = AddButton(u"反选(&U)"_s, QRect(95, 254, 75, 25));
@@ -52,8 +58,33 @@ void TForm_DataFiles::SetRows(const QList<TDataFileRow>& rows)
         caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         caption->setCheckState(rows[r].Checked ? Qt::Checked : Qt::Unchecked);
         ListView_Files->setItem(r, 0, caption);
-        ListView_Files->setItem(r, 1, new QTableWidgetItem(rows[r].Description));
-        ListView_Files->setItem(r, 2, new QTableWidgetItem(FileSystem::NativePath(rows[r].Path)));
+        auto* description = new QTableWidgetItem(rows[r].Description);
+        description->setToolTip(rows[r].Description);
+        ListView_Files->setItem(r, 1, description);
+        const QString path = FileSystem::NativePath(rows[r].Path);
+        auto* pathItem = new QTableWidgetItem(path);
+        pathItem->setToolTip(path);
+        ListView_Files->setItem(r, 2, pathItem);
+    }
+    FitColumns();
+}
+
+// The names and descriptions take what they need and the paths the rest,
+// but a path keeps room enough to be told apart from the others.
+void TForm_DataFiles::FitColumns()
+{
+    QHeaderView* header = ListView_Files->horizontalHeader();
+    const QAbstractItemView* view = ListView_Files; // where the contents' hint is public
+    // Counted from the list's own size: before it is shown its viewport has none yet.
+    const int available = ListView_Files->contentsRect().width() -
+                          ListView_Files->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView_Files);
+    const int pathMinimum = available / 3;
+    int used = 0;
+    for (int column = 0; column < 2; ++column) {
+        const int wanted = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        const int width = std::min(wanted, std::max(0, available - pathMinimum - used) / (2 - column));
+        ListView_Files->setColumnWidth(column, width);
+        used += width;
     }
 }
 

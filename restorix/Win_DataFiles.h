@@ -36,5 +36,7 @@ public:
     QPushButton* Button_Cancel;
 
 private:
+    void FitColumns();
+
     QList<TDataFileRow> FRows;
 };

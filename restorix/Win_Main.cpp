@@ -5,8 +5,10 @@
 #include "qxCtrls_HeadPanel.h"
 #include "qxCtrls_Label.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,8 @@ QLabel* explanation(const QString& text, const QRect& at, QWidget* parent)
     label->setFrameShadow(QFrame::Sunken);
     label->setMargin(6);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A click to select in it must not take the keys the links answer.
+    label->setFocusPolicy(Qt::NoFocus);
     label->setGeometry(at);
     return label;
 }
@@ -47,6 +51,12 @@ TqxLabel* link(const QString& text, const QColor& color, const QRect& at, QWidge
     label->SetStayFont(f);
     label->setCursor(Qt::PointingHandCursor);
     label->setGeometry(at);
+    // Reached with Tab as well: a frame shows which link Enter starts.
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setMargin(1);
+    // As wide as its text: the frame hugs it, and a click beside it starts nothing.
+    label->resize(std::min(at.width(), label->sizeHint().width() + 2), at.height());
     return label;
 }
 
@@ -78,7 +88,27 @@ TForm_Main::TForm_Main(const TAppGlobalInfo& info, const QString& caption, QWidg
 
     connect(Label_BackUp, &TqxLabel::Clicked, this, &TForm_Main::StartBackUp);
     connect(Label_Restore, &TqxLabel::Clicked, this, &TForm_Main::StartRestore);
+    Label_BackUp->installEventFilter(this);
+    Label_Restore->installEventFilter(this);
+    setTabOrder(Label_BackUp, Label_Restore);
     setFixedSize(460, 328);
+}
+
+bool TForm_Main::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* link = qobject_cast<TqxLabel*>(watched);
+    if (link && (link == Label_BackUp || link == Label_Restore)) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            link->setFrameShape(event->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                Q_EMIT link->Clicked();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm_Main::StartBackUp()

@@ -20,6 +20,10 @@ public:
     TqxLabel* Label_BackUp;
     TqxLabel* Label_Restore;
 
+protected:
+    // The links answer Enter and the space bar as a click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const TAppGlobalInfo& FInfo;
 };

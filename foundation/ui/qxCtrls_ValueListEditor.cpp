@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,17 @@ void drawCellFrame(QPainter* painter, const QRect& cell, const QColor& color, bo
     if (top)
         painter->drawLine(cell.topLeft(), cell.topRight());
 }
+
+} // namespace
+
+// The lines sit in the middle of their row, the name beside its value; a
+// value taller than its row starts at the top, where its first line is seen.
+int TqxValueListEditor::TextTop(const QRect& cell, int lines, int lineHeight)
+{
+    return cell.top() + std::max(2, (cell.height() - lines * lineHeight) / 2);
+}
+
+namespace {
 
 class TTitleRow final : public QHeaderView {
 public:
@@ -80,8 +92,9 @@ public:
         painter->setClipRect(cell);
         const int lineHeight = painter->fontMetrics().height();
         const QStringList lines = index.data().toString().split(u"\r\n"_s);
+        const int top = TqxValueListEditor::TextTop(cell, int(lines.size()), lineHeight);
         for (qsizetype i = 0; i < lines.size(); ++i)
-            painter->drawText(QRect(cell.left() + 2, cell.top() + 2 + int(i) * lineHeight, cell.width() - 2, lineHeight),
+            painter->drawText(QRect(cell.left() + 2, top + int(i) * lineHeight, cell.width() - 2, lineHeight),
                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines.at(i));
         painter->setClipping(false);
         drawCellFrame(painter, cell, FEditor->LineColor(), index.column() == 0, index.row() == 0 && !FEditor->ShowTitle());
@@ -136,10 +149,10 @@ public:
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        editor->setGeometry(option.rect);
+        editor->setGeometry(TqxValueListEditor::EditorRect(option.rect));
         if (auto* button = editor->findChild<QToolButton*>(u"EllipsisButton"_s, Qt::FindDirectChildrenOnly)) {
-            const int h = option.rect.height();
-            button->setGeometry(option.rect.width() - h, 0, h, h);
+            const int h = editor->height();
+            button->setGeometry(editor->width() - h, 0, h, h);
             static_cast<QLineEdit*>(editor)->setTextMargins(0, 0, h, 0);
         }
     }

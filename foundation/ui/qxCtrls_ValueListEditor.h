@@ -49,6 +49,11 @@ public:
     TItemProp ItemProp(int row) const;
     void SetItemProp(int row, const TItemProp& prop);
 
+    // Where a cell's text begins, and where a cell's editor goes: inside the
+    // cell, clear of the lines it draws on its right and bottom.
+    static int TextTop(const QRect& cell, int lines, int lineHeight);
+    static QRect EditorRect(const QRect& cell) { return cell.adjusted(0, 0, -1, -1); }
+
 Q_SIGNALS:
     // The ellipsis button of a row's value was pressed.
     void EditButtonClick(int row);

@@ -44,6 +44,13 @@ void TqxColumn::SetWidth(int width)
     FGrid->ColumnChanged(this, false);
 }
 
+void TqxColumn::SetStretch(bool stretch)
+{
+    FStretch = stretch;
+    FExtra = 0;
+    FGrid->ColumnChanged(this, false);
+}
+
 void TqxColumn::SetVisible(bool visible)
 {
     FVisible = visible;

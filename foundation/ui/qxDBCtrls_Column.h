@@ -44,6 +44,13 @@ public:
     void SetWidth(int width);
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
+    // A stretching column takes a share of the width the grid has to spare,
+    // over its Width, and gives it back as the grid narrows; its Width stays
+    // what it was given, so a saved layout keeps the user's own width.
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool stretch);
+    // The width shown: Width and the share of spare width; -1 while hidden.
+    int ShownWidth() const { return FVisible ? FWidth + FExtra : -1; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     // Numbers right, everything else left, until one is set.
@@ -66,7 +73,9 @@ private:
     QString FFieldName;
     QString FTitle;
     int FWidth = DefaultWidth;
+    int FExtra = 0; // the share of spare width, stretching columns only
     bool FVisible = true;
+    bool FStretch = false;
     bool FReadOnly = false;
     std::optional<TAlignment> FAlignment;
     TColumnButtonStyle FButtonStyle = cbsAuto;

@@ -92,8 +92,12 @@ TqxDBGrid::TqxDBGrid(QWidget* parent)
 
     connect(FTitle, &QHeaderView::sectionResized, this, [this](int view, int, int size) {
         TqxColumn* column = Columns(ColumnOfView(view));
-        if (!FApplyingColumns && column && size > 0)
-            column->FWidth = std::max(0, size - LineWidth());
+        if (FApplyingColumns || !column || size <= 0)
+            return;
+        // The user's width is the column's own; the stretching others make room or fill up.
+        column->FWidth = std::max(0, size - LineWidth());
+        column->FExtra = 0;
+        StretchColumns(column->Index());
     });
     connect(qApp, &QApplication::focusChanged, this, &TqxDBGrid::FocusMoved);
 
@@ -234,8 +238,9 @@ void TqxDBGrid::ColumnChanged(const TqxColumn* column, bool fields)
     FApplyingColumns = true;
     setColumnHidden(view, !column->Visible());
     if (column->Visible())
-        FTitle->resizeSection(view, column->FWidth + LineWidth());
+        FTitle->resizeSection(view, column->FWidth + column->FExtra + LineWidth());
     FApplyingColumns = false;
+    StretchColumns();
     if (hidesCurrent)
         SetSelectedIndex(FCurrentColumn);
     FTitle->viewport()->update();
@@ -277,9 +282,55 @@ void TqxDBGrid::ApplyColumnsToView()
     for (int view = 0; view < int(FColumnOfView.size()); ++view) {
         const TqxColumn* c = FColumns[size_t(FColumnOfView[size_t(view)])].get();
         setColumnHidden(view, !c->Visible());
-        FTitle->resizeSection(view, c->FWidth + LineWidth());
+        FTitle->resizeSection(view, c->FWidth + c->FExtra + LineWidth());
     }
     FApplyingColumns = false;
+    StretchColumns();
+}
+
+void TqxDBGrid::StretchColumns(int keep)
+{
+    std::vector<TqxColumn*> stretching;
+    int used = 0;
+    int weight = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TqxColumn* c = FColumns[size_t(i)].get();
+        if (!ColumnShown(i)) {
+            c->FExtra = 0;
+            continue;
+        }
+        used += c->FWidth + LineWidth();
+        if (i == keep) {
+            used += c->FExtra;
+        } else if (c->FStretch) {
+            stretching.push_back(c);
+            weight += std::max(1, c->FWidth);
+        }
+    }
+    if (stretching.empty())
+        return;
+    // Shared in proportion to the widths given, the rounding to the last.
+    int spare = std::max(0, viewport()->width() - used);
+    const int total = spare;
+    const bool applying = FApplyingColumns;
+    FApplyingColumns = true;
+    for (size_t k = 0; k < stretching.size(); ++k) {
+        TqxColumn* c = stretching[k];
+        const int share = k + 1 == stretching.size() ? spare : total * std::max(1, c->FWidth) / weight;
+        c->FExtra = share;
+        spare -= share;
+        const int view = ViewOfColumn(c->Index());
+        if (FTitle->sectionSize(view) != c->FWidth + c->FExtra + LineWidth())
+            FTitle->resizeSection(view, c->FWidth + c->FExtra + LineWidth());
+    }
+    FApplyingColumns = applying;
+}
+
+bool TqxDBGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize && !FDestroying)
+        StretchColumns();
+    return QTableView::viewportEvent(event);
 }
 
 // ---------------------------------------------------------------- options and look
@@ -366,7 +417,7 @@ QRect TqxDBGrid::WidenGroupRect(QRect rect, int column, const QString& groupValu
         const QString& name = FColumns[size_t(c)]->FieldName();
         return !name.isEmpty() && groupValue.contains(name);
     };
-    const auto span = [&](int c) { return (ColumnShown(c) ? FColumns[size_t(c)]->FWidth : -1) + LineWidth(); };
+    const auto span = [&](int c) { return (ColumnShown(c) ? FColumns[size_t(c)]->ShownWidth() : -1) + LineWidth(); };
     int left = rect.left();
     int right = rect.left() + rect.width(); // one past the last pixel
     for (int c = column - 1; c >= 1 && inGroup(c); --c)

@@ -71,6 +71,8 @@ class TqxDBGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int IndicatorWidth = 11;
+    // Between a cell's text and its sides.
+    static constexpr int CellTextMargin = 2;
     static const TDBGridOptions DefaultOptions;
 
     explicit TqxDBGrid(QWidget* parent = nullptr);
@@ -212,6 +214,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TqxColumn;
@@ -245,6 +248,9 @@ private:
     void SetModelColumns();
     void RebuildColumnMap();
     void ApplyColumnsToView();
+    // Shares the viewport's spare width among the stretching columns; keep
+    // names a column whose shown width stays as it is (one being dragged).
+    void StretchColumns(int keep = -1);
     void ApplyOptions();
     void UpdateRowHeight();
     void DataSourceChanged();

@@ -81,9 +81,9 @@ void TqxDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
             const QFontMetrics metrics(canvas.Font);
             const int textWidth = metrics.horizontalAdvance(text);
-            int x = rect.left() + 2;
+            int x = rect.left() + TqxDBGrid::CellTextMargin;
             if (alignment == taRightJustify)
-                x = rect.left() + rect.width() - textWidth - 2;
+                x = rect.left() + rect.width() - textWidth - TqxDBGrid::CellTextMargin;
             else if (alignment == taCenter)
                 x = rect.left() + (rect.width() - textWidth) / 2;
             const int y = rect.top() + (rect.height() - metrics.height()) / 2;

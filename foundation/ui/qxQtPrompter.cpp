@@ -7,14 +7,39 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const char* const kButtonProperty = "kvMsgButton";
+
+// Qt's own dialog opens small, its name column sized for short Latin names
+// and its type column too narrow for a Chinese description. It opens large
+// enough for the details instead, every column as wide as what it shows: a
+// name longer than the view scrolls it rather than being cut.
+void FitFileDialog(QFileDialog& dialog)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size(860, 520);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    if (auto* tree = dialog.findChild<QTreeView*>(u"treeView"_s)) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+    // The places on the left ("计算机", the home folder) keep their names whole too.
+    if (auto* places = dialog.findChild<QListView*>(u"sidebar"_s))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
+}
 
 struct TButtonText {
     int button;
@@ -142,6 +167,7 @@ std::unique_ptr<QFileDialog> TqxQtPrompter::BuildFileDialog(const TFileRequest& 
     }
     if (!request.FileName.isEmpty())
         dialog->selectFile(FileSystem::NativePath(request.FileName));
+    FitFileDialog(*dialog);
     return dialog;
 }
 
@@ -181,6 +207,7 @@ std::unique_ptr<QFileDialog> TqxQtPrompter::BuildFolderDialog(const QString& tit
     dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!initialDir.isEmpty())
         dialog->setDirectory(FileSystem::NativePath(initialDir));
+    FitFileDialog(*dialog);
     return dialog;
 }
 

@@ -214,6 +214,9 @@ void TProjectBudgetPage::CreateColumns()
         if (c.lookup)
             column->SetButtonStyle(cbsEllipsis);
     }
+    // The long texts take what a wide window has to spare.
+    qxDBGrid_Yss->FindColumn(u"项目名称"_s)->SetStretch(true);
+    qxDBGrid_Yss->FindColumn(u"备注"_s)->SetStretch(true);
 }
 
 // ---------------------------------------------------------------- drawing

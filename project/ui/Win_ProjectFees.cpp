@@ -45,9 +45,9 @@ TProjectFeePage::TProjectFeePage(kvProject& document, const TAppGlobalInfo& info
     qxDBGrid_Qfb->SetDataSource(DataSource_Qfb);
     qxDBGrid_Qfb->AddColumn(u"序号"_s, {}, 50)->SetReadOnly(true);
     qxDBGrid_Qfb->AddColumn(u"取费名称"_s, {}, 180);
-    qxDBGrid_Qfb->AddColumn(u"计算公式"_s, {}, 180);
+    qxDBGrid_Qfb->AddColumn(u"计算公式"_s, {}, 180)->SetStretch(true);
     qxDBGrid_Qfb->AddColumn(u"金额"_s, {}, 110);
-    qxDBGrid_Qfb->AddColumn(u"说明"_s, {}, 230);
+    qxDBGrid_Qfb->AddColumn(u"说明"_s, {}, 230)->SetStretch(true);
 
     // The rows left empty by a computation that stopped say nothing by
     // themselves; this line says which row and why, until it is mended.

@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
@@ -153,7 +155,7 @@ void TkvLookupPanel::BuildControls()
     qxDBGrid_LK_Place = AddPage(kPlace, u"qxDBGrid_LK_Place"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemKind = AddPage(kKind, u"qxDBGrid_LK_ItemKind"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemName = AddPage(kName, u"qxDBGrid_LK_ItemName"_s,
-                                   {{kName, 156}, {kQueryCode, 62}, {u"单价"_s, 56}, {kKind, 79}}, false);
+                                   {{kName, 156}, {kQueryCode, 62}, {kUnit, 44}, {u"单价"_s, 56}, {kKind, 79}}, false);
     qxDBGrid_LK_MeasureUnit = AddPage(kUnit, u"qxDBGrid_LK_MeasureUnit"_s, {{kUnit, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_Memo = AddPage(kMemo, u"qxDBGrid_LK_Memo"_s, {{kMemo, 230}, {kQueryCode, 70}}, true);
 
@@ -252,6 +254,7 @@ void TkvLookupPanel::ShowLookup(const QString& fieldName)
     }
     SetInputControl(lookupGrid);
     lookupGrid->ClearSelectedRows();
+    PlacePanel(); // at the width the page's entries need
 
     // The cell's own text; an editor that was typed into before the panel
     // came gives its text to the input box instead of to the cell.
@@ -304,8 +307,8 @@ void TkvLookupPanel::PlacePanel()
     int left = editor.left();
     const int top = editor.top();
     const int bottom = editor.top() + editor.height(); // as the cell's rectangle counts it
-    if (left + PanelWidth > clientWidth)
-        left = clientWidth - PanelWidth - 1;
+    if (left + FPanelWidth > clientWidth)
+        left = std::max(0, clientWidth - FPanelWidth - 1);
     const int below = clientHeight - bottom;
     int height;
     int panelTop;
@@ -327,9 +330,43 @@ void TkvLookupPanel::PlacePanel()
         panelTop = bottom + 1;
         barAtTop = true;
     }
-    resize(PanelWidth, std::max(height, 0));
+    resize(FPanelWidth, std::max(height, 0));
     SetInputBarAtTop(barAtTop);
     MoveTo(left, panelTop);
+}
+
+void TkvLookupPanel::FitColumns(TqxDBGrid* grid, TqxDataSet& source)
+{
+    if (!grid)
+        return;
+    constexpr int MaxMeasured = 5000;
+    const QFontMetrics metrics(grid->font());
+    const int rows = std::min(source.RecordCount(), MaxMeasured);
+    const int line = 1; // the column lines of the lookup grids
+    int columnsWidth = 0;
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        TqxColumn* column = grid->Columns(i);
+        QStyleOptionHeader title;
+        title.initFrom(grid->horizontalHeader());
+        title.text = column->Title();
+        int need = grid->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), grid->horizontalHeader()).width() - line;
+        if (const TqxField* field = source.Active() ? source.FindField(column->FieldName()) : nullptr) {
+            for (int row = 0; row < rows; ++row) {
+                const QString text = source.TextAt(source.BookmarkAt(row), field->Index());
+                need = std::max(need, metrics.horizontalAdvance(text) + 2 * TqxDBGrid::CellTextMargin);
+            }
+        }
+        if (column->Width() < need)
+            column->SetWidth(need);
+        columnsWidth += column->Width() + line;
+    }
+    const int frames = 2 * frameWidth() + FLayout->contentsMargins().left() + FLayout->contentsMargins().right() +
+                       2 * grid->frameWidth();
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int wanted = frames + grid->verticalHeader()->sizeHint().width() + columnsWidth + scrollBar;
+    const QRect viewport = FGrid.viewport()->geometry();
+    const int room = viewport.x() + viewport.width() - 2;
+    FPanelWidth = std::max(PanelWidth, std::min(wanted, room));
 }
 
 void TkvLookupPanel::SetInputBarAtTop(bool top)
@@ -354,6 +391,9 @@ void TkvLookupPanel::SetLookupSource(TqxDataSet& table, const QString& filterFie
     DataSource_LookUp->SetDataSet(nullptr);
     CDS_LookUp.SetFiltered(false);
     CDS_LookUp.CloneCursor(table);
+    // Measured before the filter: "所有" or a keyword changes what is shown
+    // without opening the panel again, and nothing shown may be cut.
+    FitColumns(LookupGrid(ActivePage()), CDS_LookUp);
     const TqxField* filterFieldOf = filterField.isEmpty() ? nullptr : CDS_LookUp.FindField(filterField);
     FFilterFieldIndex = filterFieldOf ? filterFieldOf->Index() : -1;
     const QString display = DisplayField();

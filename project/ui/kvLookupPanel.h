@@ -36,6 +36,7 @@ class TqxDataSource;
 class TkvLookupPanel : public TqxFloatPanel {
     Q_OBJECT
 public:
+    // The narrowest the panel gets; it widens to show a page's columns whole.
     static constexpr int PanelWidth = 337;
     static constexpr int PreferredHeight = 250;
     static constexpr int ShowDelay = 500; // ms from an empty cell's editor to the panel
@@ -100,6 +101,9 @@ private:
     TqxDBGrid* AddPage(const QString& fieldName, const QString& gridName,
                        const QList<std::pair<QString, int>>& columns, bool multiSelect);
     void PlacePanel();
+    // Widens the page's columns to their titles and to every entry of the
+    // source, and the panel to the columns, within the budget grid.
+    void FitColumns(TqxDBGrid* grid, TqxDataSet& source);
     void SetInputBarAtTop(bool top);
     void ReapplyFilter();
     // Exact query code, query-code prefix, exact name, name prefix: the first
@@ -140,6 +144,7 @@ private:
     TDataModule_Data& FData;
     QAction& FInputPanel;
     QVBoxLayout* FLayout = nullptr;
+    int FPanelWidth = PanelWidth;
 
     QString FFilterField;
     QString FFilterValue; // Latin letters already in upper case

@@ -3,6 +3,7 @@
 #include "AppClasses.h"
 #include "GbkText.h"
 #include "BaseDataPackets.h"
+#include "KvMnemonics.h"
 #include "KvTestSupport.h"
 #include "Win_BackUpData.h"
 #include "Win_Main.h"
@@ -12,6 +13,7 @@
 #include "qxScriptedPrompter.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,6 +33,9 @@ private Q_SLOTS:
     void restoreRefusedOrUnchecked();
     void unreadableBackup_data();
     void unreadableBackup();
+    void pathsAreReadWhole_data();
+    void pathsAreReadWhole();
+    void mnemonicsDoNotClash();
 
 private:
     QString data(const QString& name) const { return FDir.path() + u"/Data/"_s + name; }
@@ -95,6 +100,19 @@ void TestRestorixWindows::mainWindow()
     window.show();
     QTest::mouseClick(window.Label_Restore, Qt::LeftButton);
     QCOMPARE(FPrompter->Records.size(), size_t(1));
+    QCOMPARE(FPrompter->Last().file.Title, u"选择所需恢复的备份文件..."_s);
+
+    // By keyboard: Tab goes from one link to the other, Enter starts it.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Label_BackUp->setFocus();
+    QCOMPARE(window.Label_BackUp->frameShape(), QFrame::Box);
+    QTest::keyClick(window.Label_BackUp, Qt::Key_Tab);
+    QVERIFY(window.Label_Restore->hasFocus());
+    QCOMPARE(window.Label_BackUp->frameShape(), QFrame::NoFrame);
+    FPrompter->AnswerCancel();
+    QTest::keyClick(window.Label_Restore, Qt::Key_Return);
+    QCOMPARE(FPrompter->Records.size(), size_t(2));
     QCOMPARE(FPrompter->Last().file.Title, u"选择所需恢复的备份文件..."_s);
 }
 
@@ -240,4 +258,68 @@ void TestRestorixWindows::unreadableBackup()
 }
 
 QTEST_MAIN(TestRestorixWindows)
+
+void TestRestorixWindows::pathsAreReadWhole_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("backup, short path") << false << u"/home/王/Data"_s;
+    QTest::newRow("restore, short path") << true << u"/home/王/Data"_s;
+    QTest::newRow("backup, deep path")
+        << false << u"/home/装饰公司/文档/二〇二六年的数据/项目库与单词库的每一份备份/恢复之前先备份/Kavelin/Data"_s;
+    QTest::newRow("restore, deep path")
+        << true << u"/home/装饰公司/文档/二〇二六年的数据/项目库与单词库的每一份备份/恢复之前先备份/Kavelin/Data"_s;
+}
+
+// Names and descriptions are shown whole and the paths take the rest; a path
+// too long for its column loses its middle, never the file's name, and its
+// tip holds it whole.
+void TestRestorixWindows::pathsAreReadWhole()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, folder);
+    std::unique_ptr<TForm_DataFiles> dialog;
+    if (restore)
+        dialog = std::make_unique<TForm_RestoreData>();
+    else
+        dialog = std::make_unique<TForm_BackUpData>(*FInfo);
+    QList<TDataFileRow> rows;
+    for (const QString& file : kFiles)
+        rows.append({file == u"ItemsDB"_s ? u"系统项目类别库"_s : file, u"项目库、项目类别与施工地点"_s,
+                     folder + u'/' + file, true});
+    dialog->SetRows(rows);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableWidget* list = dialog->ListView_Files;
+    const QAbstractItemView* view = list;
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    for (int column = 0; column < 2; ++column)
+        QVERIFY2(list->columnWidth(column) >= view->sizeHintForColumn(column),
+                 qPrintable(list->horizontalHeaderItem(column)->text()));
+    QVERIFY(list->columnWidth(2) >= list->viewport()->width() / 3);
+    QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
+    const int textRoom = list->columnWidth(2) - 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString path = list->item(r, 2)->text();
+        QCOMPARE(list->item(r, 2)->toolTip(), path);
+        const QString shown = list->fontMetrics().elidedText(path, Qt::ElideMiddle, textRoom);
+        QVERIFY2(shown.endsWith(u'/' + kFiles[r]) || shown.endsWith(u'\\' + kFiles[r]), qPrintable(shown));
+        if (folder.size() < 20)
+            QCOMPARE(shown, path);
+    }
+}
+
+void TestRestorixWindows::mnemonicsDoNotClash()
+{
+    TForm_Main window(*FInfo, u"Kavelin 工具 - 数据维护"_s);
+    window.show();
+    QCOMPARE(KvTest::ClashingMnemonics(&window), QStringList());
+    TForm_BackUpData backup(*FInfo);
+    backup.show();
+    QCOMPARE(KvTest::ClashingMnemonics(&backup), QStringList());
+    TForm_RestoreData restore;
+    restore.show();
+    QCOMPARE(KvTest::ClashingMnemonics(&restore), QStringList());
+}
+
 #include "tst_restorix_windows.moc"

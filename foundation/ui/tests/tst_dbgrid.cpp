@@ -197,6 +197,7 @@ private Q_SLOTS:
 
     void moveToCell();
     void findColumnAndLayout();
+    void stretchingColumns();
     void columnWithoutFieldJoinsGroups();
 
     void navigatorCaptions_data();
@@ -1310,6 +1311,57 @@ void TestDBGrid::moveToCell()
     QCOMPARE(t.Grid.MouseCoord(inGrid.x(), inGrid.y()), QPoint(2, 3));
     QCOMPARE(t.Grid.MouseCoord(2, 2), QPoint(0, 0));
     QCOMPARE(t.Grid.MouseCoord(inGrid.x(), t.Grid.height() - 5), QPoint(-1, -1));
+}
+
+// The stretching columns fill what the others leave of the grid's width, in
+// proportion to their own widths, which stay theirs; a width the user drags
+// is kept and the stretching others make room.
+void TestDBGrid::stretchingColumns()
+{
+    TqxDataSet table;
+    table.SetFieldDefs({{u"A"_s, TqxFieldKind::String, 8}, {u"B"_s, TqxFieldKind::String, 8},
+                        {u"C"_s, TqxFieldKind::String, 8}});
+    table.CreateDataSet();
+    TqxDataSource source(&table);
+    TqxDBGrid grid;
+    grid.SetDataSource(&source);
+    TqxColumn* a = grid.AddColumn(u"A"_s, {}, 60);
+    TqxColumn* b = grid.AddColumn(u"B"_s, {}, 80);
+    TqxColumn* c = grid.AddColumn(u"C"_s, {}, 100);
+    b->SetStretch(true);
+    c->SetStretch(true);
+    grid.resize(600, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto total = [&] { return grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2); };
+    QCOMPARE(total(), grid.viewport()->width());
+    QCOMPARE(grid.columnWidth(0), 61);
+    QCOMPARE(b->Width(), 80);
+    QCOMPARE(c->Width(), 100);
+    const double share = double(grid.columnWidth(1) - 81) / double(grid.columnWidth(2) - 101);
+    QVERIFY2(std::abs(share - 0.8) < 0.02, qPrintable(QString::number(share)));
+
+    // The user widens a fixed column: the stretching ones give the room.
+    const int bBefore = grid.columnWidth(1);
+    grid.horizontalHeader()->resizeSection(0, 121);
+    QCOMPARE(a->Width(), 120);
+    QCOMPARE(grid.columnWidth(0), 121);
+    QVERIFY(grid.columnWidth(1) < bBefore);
+    QCOMPARE(total(), grid.viewport()->width());
+    // ... and a stretching one: it keeps what the user gave, the other fills up.
+    grid.horizontalHeader()->resizeSection(1, 200);
+    QCOMPARE(b->Width(), 199);
+    QCOMPARE(grid.columnWidth(1), 200);
+    QCOMPARE(total(), grid.viewport()->width());
+
+    // A column hidden leaves its room to the stretching one.
+    c->SetVisible(false);
+    QCOMPARE(grid.columnWidth(0) + grid.columnWidth(1), grid.viewport()->width());
+    QCOMPARE(b->Width(), 199);
+    // Narrower than the own widths: nothing stretches, the grid scrolls.
+    grid.resize(250, 200);
+    QCOMPARE(grid.columnWidth(1), 200);
+    QVERIFY(grid.horizontalScrollBar()->maximum() > 0);
 }
 
 void TestDBGrid::findColumnAndLayout()

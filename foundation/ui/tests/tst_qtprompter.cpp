@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFile>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QListView>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void saveDialog();
     void openDialog();
     void folderDialog();
+    void fileDialogColumns_data();
+    void fileDialogColumns();
     void overwriteQuestion();
     void installedServices();
 };
@@ -146,6 +152,54 @@ void TestQtPrompter::folderDialog()
     QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
     QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
     QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+}
+
+void TestQtPrompter::fileDialogColumns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("open") << u"open"_s;
+    QTest::newRow("save") << u"save"_s;
+    QTest::newRow("folder") << u"folder"_s;
+}
+
+// The dialogs open on their details with every column read whole: a long
+// Chinese project name, its size, its type and its date.
+void TestQtPrompter::fileDialogColumns()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString name = u"二〇二六年十二月 张先生的家 客厅与主卧室装修预算书（第三稿）"_s;
+    QVERIFY(QDir(dir.path()).mkdir(name + u"的附件"_s));
+    QFile file(dir.filePath(name + u".KVP"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    TFileRequest request;
+    request.Kind = kind == u"save"_s ? TFileDialogKind::Save : TFileDialogKind::Open;
+    request.Filter = u"家装工程书(*.KVP)|*.KVP"_s;
+    request.InitialDir = dir.path();
+    const auto dialog = kind == u"folder"_s ? TqxQtPrompter::BuildFolderDialog(u"选择目录"_s, dir.path())
+                                            : TqxQtPrompter::BuildFileDialog(request);
+    QCOMPARE(dialog->viewMode(), QFileDialog::Detail);
+    dialog->show(); // shown, not run: nothing waits on it
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* tree = dialog->findChild<QTreeView*>(u"treeView"_s);
+    QVERIFY(tree);
+    QVERIFY(tree->isVisible());
+    QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), kind == u"folder"_s ? 1 : 2);
+    QCoreApplication::sendPostedEvents();
+    auto* places = dialog->findChild<QListView*>(u"sidebar"_s);
+    QVERIFY(places);
+    QVERIFY(places->viewport()->width() >= places->sizeHintForColumn(0));
+    QHeaderView* header = tree->header();
+    const QAbstractItemView* view = tree; // where the contents' hint is public
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int needed = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        QVERIFY2(header->sectionSize(column) >= needed,
+                 qPrintable(u"column %1: %2 < %3"_s.arg(column).arg(header->sectionSize(column)).arg(needed)));
+    }
 }
 
 void TestQtPrompter::overwriteQuestion()

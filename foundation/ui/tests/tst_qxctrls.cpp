@@ -116,6 +116,8 @@ private Q_SLOTS:
     void valueListStrings();
     void valueListDrawing();
     void valueListEditing();
+    void valueListEditorInItsRow_data();
+    void valueListEditorInItsRow();
     void onlyGbkIsTaken_data();
     void onlyGbkIsTaken();
 
@@ -636,11 +638,63 @@ void TestQxCtrls::valueListDrawing()
     QCOMPARE(image.pixelColor(key.left(), key.center().y()), red);
     // The key column is in the fixed colour.
     QCOMPARE(image.pixelColor(key.right() - 3, key.bottom() - 3), editor.palette().color(QPalette::Button));
-    // Both lines of the value, one text height apart.
+    // Both lines of the value, one text height apart, in the middle of their row.
     const int lineHeight = editor.fontMetrics().height();
     const auto first = inkRows(image.copy(value.adjusted(1, 1, -1, -1)), 0, value.width() - 2, -1);
-    QVERIFY(first.first >= 1 && first.last >= lineHeight + 1);
-    QVERIFY(first.last < 2 + 2 * lineHeight);
+    QVERIFY(first.first >= 1);
+    QVERIFY(first.last - first.first >= lineHeight && first.last - first.first < 2 * lineHeight);
+    const int above = first.first;
+    const int below = value.height() - 3 - first.last;
+    QVERIFY2(std::abs(above - below) <= lineHeight / 2, qPrintable(u"%1 above, %2 below"_s.arg(above).arg(below)));
+    // A name sits beside its value, in the middle of a tall row too.
+    const auto name = inkRows(image.copy(key.adjusted(1, 1, -1, -1)), 0, key.width() - 2, -1);
+    const int nameAbove = name.first;
+    const int nameBelow = key.height() - 3 - name.last;
+    QVERIFY2(name.first >= 0 && std::abs(nameAbove - nameBelow) <= 3,
+             qPrintable(u"%1 above, %2 below"_s.arg(nameAbove).arg(nameBelow)));
+}
+
+void TestQxCtrls::valueListEditorInItsRow_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("rowHeight"); // 0: as the editor makes it
+    QTest::newRow("text") << int(esSimple) << 0;
+    QTest::newRow("pick list") << int(esPickList) << 0;
+    QTest::newRow("ellipsis") << int(esEllipsis) << 0;
+    QTest::newRow("pick list, short row") << int(esPickList) << 18;
+    QTest::newRow("ellipsis, tall row") << int(esEllipsis) << 44;
+}
+
+// The editor covers its own cell and nothing else: neither the row below nor
+// the lines around the cell.
+void TestQxCtrls::valueListEditorInItsRow()
+{
+    QFETCH(int, style);
+    QFETCH(int, rowHeight);
+    TqxValueListEditor editor;
+    editor.resize(300, 200);
+    editor.SetStrings({u"工程名称=张先生的家"_s, u"编制日期="_s, u"地址=长江路"_s});
+    editor.SetItemProp(1, {TEditStyle(style), {u"是"_s, u"否"_s}, false});
+    if (rowHeight)
+        editor.setRowHeight(1, rowHeight);
+    QVERIFY(showActive(&editor));
+    editor.editItem(editor.item(1, 1));
+    QWidget* field = editor.indexWidget(editor.model()->index(1, 1));
+    if (!field) // the delegate's editor is a child of the viewport
+        for (QWidget* w : editor.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+                field = w;
+    QVERIFY(field);
+    const QRect cell = editor.visualRect(editor.model()->index(1, 1));
+    const QRect inside = cell.adjusted(0, 0, -1, -1);
+    QVERIFY2(inside.contains(field->geometry()),
+             qPrintable(u"editor %1,%2 %3x%4 outside the cell %5,%6 %7x%8"_s.arg(field->x()).arg(field->y())
+                            .arg(field->width()).arg(field->height()).arg(cell.x()).arg(cell.y())
+                            .arg(cell.width()).arg(cell.height())));
+    if (auto* button = field->findChild<QToolButton*>(u"EllipsisButton"_s)) {
+        QVERIFY(field->rect().contains(button->geometry()));
+        QCOMPARE(button->geometry().right(), field->rect().right());
+    }
 }
 
 void TestQxCtrls::valueListEditing()

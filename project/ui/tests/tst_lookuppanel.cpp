@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void typedBeforeThePanelCame();
     void placement_data();
     void placement();
+    void columnsShowTheirEntries_data();
+    void columnsShowTheirEntries();
     void hideTriggers_data();
     void hideTriggers();
 
@@ -251,7 +255,7 @@ void TestLookupPanel::components()
     const QList<std::tuple<QString, QString, QStringList, QList<int>>> pages{
         {kPlace, u"qxDBGrid_LK_Place"_s, {u"类别名称"_s, u"查询码"_s}, {230, 70}},
         {kKind, u"qxDBGrid_LK_ItemKind"_s, {u"类别名称"_s, u"查询码"_s}, {230, 70}},
-        {kName, u"qxDBGrid_LK_ItemName"_s, {kName, u"查询码"_s, u"单价"_s, kKind}, {156, 62, 56, 79}},
+        {kName, u"qxDBGrid_LK_ItemName"_s, {kName, u"查询码"_s, kUnit, u"单价"_s, kKind}, {156, 62, 44, 56, 79}},
         {kUnit, u"qxDBGrid_LK_MeasureUnit"_s, {kUnit, u"查询码"_s}, {230, 70}},
         {kMemo, u"qxDBGrid_LK_Memo"_s, {kMemo, u"查询码"_s}, {230, 70}}};
     for (const auto& [page, name, fields, widths] : pages) {
@@ -940,6 +944,63 @@ void TestLookupPanel::placement()
         QCOMPARE(panel.height(), height ? height : cell.top() - 5);
         QVERIFY(p->Panel_SelectInput->y() > p->Notebook_Lookup->y());
     }
+}
+
+void TestLookupPanel::columnsShowTheirEntries_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("gridWidth");
+    for (const QString& page : {kPlace, kKind, kName, kUnit, kMemo}) {
+        const QString group = page == kPlace ? u"油漆工程"_s : u"厨房"_s;
+        QTest::addRow("%s", qPrintable(page)) << page << group << 840;
+        QTest::addRow("%s, narrow budget", qPrintable(page)) << page << group << 420;
+    }
+}
+
+// Every entry of a page is read whole at the panel's size: each column as
+// wide as its title and the longest of its entries, all columns in view.
+// The panel stays inside the budget grid.
+void TestLookupPanel::columnsShowTheirEntries()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, group);
+    QFETCH(int, gridWidth);
+    FHost = std::make_unique<THost>(*FShipped, page == kPlace ? kKind : kPlace);
+    FHost->Window.resize(gridWidth, FHost->Window.height());
+    FHost->NewItemIn(group, page);
+    FHost->Open(page);
+    TkvLookupPanel* p = FHost->Panel;
+    QVERIFY(p->isVisible());
+    QCoreApplication::sendPostedEvents();
+    TqxDBGrid* grid = p->LookupGrid(page);
+    QCOMPARE(p->InputControl(), grid);
+    if (page == kName)
+        QVERIFY(grid->FindColumn(kUnit));
+    TqxDataSet& lookup = p->CDS_LookUp;
+    const QFontMetrics metrics(grid->font());
+    const QFontMetrics titleMetrics(grid->horizontalHeader()->font());
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        const TqxColumn* column = grid->Columns(i);
+        int longest = titleMetrics.horizontalAdvance(column->Title());
+        QString longestText = column->Title();
+        const int field = lookup.FieldByName(column->FieldName())->Index();
+        for (int row = 0; row < lookup.RecordCount(); ++row) {
+            const QString text = lookup.TextAt(lookup.BookmarkAt(row), field);
+            if (metrics.horizontalAdvance(text) > longest) {
+                longest = metrics.horizontalAdvance(text);
+                longestText = text;
+            }
+        }
+        QVERIFY2(grid->columnWidth(i) >= longest + 2 * TqxDBGrid::CellTextMargin,
+                 qPrintable(u"%1 is %2 wide, \"%3\" needs %4"_s.arg(column->FieldName()).arg(grid->columnWidth(i))
+                                .arg(longestText).arg(longest + 2 * TqxDBGrid::CellTextMargin)));
+    }
+    const QRect client = FHost->Grid->viewport()->geometry();
+    QVERIFY(p->geometry().left() >= 0);
+    QVERIFY(p->geometry().right() < client.right());
+    if (p->width() < client.width() - 2) // the panel found the room it needs
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestLookupPanel::hideTriggers_data()

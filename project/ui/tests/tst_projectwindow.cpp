@@ -42,6 +42,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTest>
+#include <QMap>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -107,6 +110,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheWindow_data();
     void failedSaveKeepsTheWindow();
     void layoutHidesColumns();
+    void gridsUseTheWindowsWidth_data();
+    void gridsUseTheWindowsWidth();
     void drawing_data();
     void drawing();
     void rowSelectionAndInput();
@@ -477,6 +482,81 @@ void TestProjectWindow::layoutHidesColumns()
     const QString bad = variant([](TKVFile& f) { f.SaveSection(u"取费表网格布局"_s, Gbk::Encode(u"金额=100\r\n"_s)); });
     QVERIFY_THROWS_EXCEPTION(EKavelinErr, open(bad));
     QTRY_COMPARE(FArea->subWindowList().size(), 1);
+}
+
+void TestProjectWindow::gridsUseTheWindowsWidth_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("stretching");
+    QTest::addColumn<QString>("layoutSection");
+    QTest::addColumn<QString>("ownColumn"); // given its own width by the saved layout
+    QTest::newRow("budget") << u"预算书"_s << QStringList{u"项目名称"_s, u"备注"_s} << u"预算书网格布局"_s
+                            << u"项目名称"_s;
+    QTest::newRow("fees") << u"取费表"_s << QStringList{u"计算公式"_s, u"说明"_s} << u"取费表网格布局"_s
+                          << u"说明"_s;
+}
+
+// A wide window's spare width goes to the long texts and comes back when the
+// window narrows; the widths the user gave, saved with the project, stay his.
+void TestProjectWindow::gridsUseTheWindowsWidth()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, stretching);
+    QFETCH(QString, layoutSection);
+    QFETCH(QString, ownColumn);
+    const QString file = variant([&](TKVFile& f) {
+        f.SaveSection(layoutSection, Gbk::Encode(QString(ownColumn + u"=-1,150\r\n"_s)));
+    });
+    TForm_Project* w = open(file);
+    QVERIFY(w);
+    w->ShowPage(page);
+    TqxDBGrid* grid = page == u"预算书"_s ? w->BudgetPage->qxDBGrid_Yss : w->FeePage->qxDBGrid_Qfb;
+    QMdiSubWindow* frame = FArea->subWindowList().constLast();
+    QMap<QString, int> own;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        own[grid->Columns(i)->FieldName()] = grid->Columns(i)->Width();
+    QCOMPARE(own[ownColumn], 150);
+    const auto shownTotal = [&] {
+        int total = 0;
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            if (grid->Columns(i)->Visible())
+                total += grid->columnWidth(i);
+        return total;
+    };
+
+    for (const int width : {1900, 1200}) {
+        frame->resize(width, 600);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shownTotal(), grid->viewport()->width()); // nothing spare, nothing hidden
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const TqxColumn* c = grid->Columns(i);
+            if (!c->Visible())
+                continue;
+            QCOMPARE(c->Width(), own[c->FieldName()]);
+            if (stretching.contains(c->FieldName()))
+                QVERIFY2(grid->columnWidth(i) > own[c->FieldName()] + 1, qPrintable(c->FieldName()));
+            else
+                QCOMPARE(grid->columnWidth(i), own[c->FieldName()] + 1);
+        }
+    }
+    // Narrow: the long texts give back down to their own widths, then the grid scrolls.
+    frame->resize(400, 600);
+    QCoreApplication::sendPostedEvents();
+    for (const QString& name : stretching)
+        QCOMPARE(grid->columnWidth(grid->FindColumn(name)->Index()), own[name] + 1);
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+
+    // Saved wide, the layout holds the own widths, not the stretched ones.
+    frame->resize(1900, 600);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(w->SaveProject());
+    TKVFile saved;
+    saved.LoadFromFile(file);
+    const QStringList lines = Gbk::Decode(*saved.SectionData(layoutSection)).split(u"\r\n"_s);
+    QVERIFY2(lines.contains(ownColumn + u"=-1,150"_s), qPrintable(lines.join(u' ')));
+    for (const QString& name : stretching)
+        QVERIFY2(lines.contains(name + u"=-1,"_s + QString::number(own[name])), qPrintable(name));
 }
 
 void TestProjectWindow::drawing_data()
