@@ -501,7 +501,7 @@ void TForm_Main::Start()
     else
         show();
     QCoreApplication::processEvents();
-    ApplyItemDockWidth();
+    SettleItemDock();
     // Also after a damaged or missing Setup.ini: the company still needs a name.
     if (FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
         OnCompanySettings();

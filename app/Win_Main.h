@@ -133,6 +133,8 @@ private:
     // The library's place from the layout's bounds and TW_Dock.
     void PlaceItemTemp(const QRect& bounds);
     void ApplyItemDockWidth();
+    // Once the main window is shown: the docked width again, a floating library over it.
+    void SettleItemDock();
     QString ItemDockText() const;
     bool ItemTempHasKeyboard() const;
     void FocusItemTemp();

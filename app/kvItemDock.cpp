@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,21 @@ void TForm_Main::PlaceItemTemp(const QRect& bounds)
     FItemDockWidth = known ? bounds.width() : qMin(bounds.width(), DockWidthAtFirst);
     FItemDockWidth = qMax(FItemDockWidth, Dock_ItemTemp->minimumSizeHint().width());
     resizeDocks({Dock_ItemTemp}, {FItemDockWidth}, Qt::Horizontal);
+}
+
+void TForm_Main::SettleItemDock()
+{
+    ApplyItemDockWidth();
+    // Floating, it was shown before the main window had a window of its own
+    // to stay over: shown again now, the window manager keeps it on top.
+    if (Dock_ItemTemp && Dock_ItemTemp->isFloating() && Dock_ItemTemp->isVisible()) {
+        if (QWindow* frame = Dock_ItemTemp->windowHandle(); frame && !frame->transientParent()) {
+            Dock_ItemTemp->hide();
+            frame->setTransientParent(windowHandle());
+            Dock_ItemTemp->show();
+        }
+        Dock_ItemTemp->raise();
+    }
 }
 
 void TForm_Main::ApplyItemDockWidth()

@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -653,6 +654,8 @@ void TestMainWindow::libraryKeepsItsPlace()
         if (area == Qt::NoDockWidgetArea) {
             QCOMPARE(dock->pos(), bounds.topLeft());
             QCOMPARE(dock->size(), bounds.size());
+            // Over the main window, never lost behind it.
+            QVERIFY(dock->windowHandle() && dock->windowHandle()->transientParent() == FMain->windowHandle());
         } else {
             QTRY_COMPARE(dock->width(), bounds.width());
         }
