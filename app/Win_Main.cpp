@@ -91,10 +91,10 @@ TForm_Main::TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItem
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetNoticeTarget(this);
 
-    // The item windows float over the main window, never behind it.
-    for (QWidget* w : {static_cast<QWidget*>(ItemTemp), static_cast<QWidget*>(ItemClipboard)})
-        if (w)
-            w->setParent(this, w->windowFlags());
+    // The clipboard floats over the main window, never behind it; the
+    // library docks beside the project windows.
+    if (ItemClipboard)
+        ItemClipboard->setParent(this, ItemClipboard->windowFlags());
 
     OnCompanySettings = [this] { ShowCompanySettings(FInfo, this); };
     OnBasicData = [this] { EditBasicData(FData, FInfo, this); };
@@ -132,6 +132,7 @@ TForm_Main::TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItem
     layout->addWidget(Splitter_Main, 1);
     setCentralWidget(central);
 
+    CreateItemDock();
     CreateCommands();
     CreateMenus();
     CreateViewKeys();
@@ -202,12 +203,12 @@ void TForm_Main::CreateCommands()
         {u"File_New"_s, u"新建(&N)"_s, QKeySequence(u"Ctrl+N"_s), [this] { NewProjectFromFile(FInfo.GetFileName(u"标准预算书"_s)); },
          u"document-new"_s, u"新建"_s},
         {u"File_NewFromTemp"_s, u"新建从模板(&T)..."_s, {}, [this] { FileNewFromTemp(); }},
-        {u"File_NewFromOther"_s, u"新建从其它(&O)..."_s, {}, [this] { FileNewFromOther(); }},
+        {u"File_NewFromOther"_s, u"新建从其它(&Q)..."_s, {}, [this] { FileNewFromOther(); }},
         {u"File_Open"_s, u"打开(&O)"_s, QKeySequence(u"Ctrl+O"_s), [this] { FileOpen(); }, u"document-open"_s, u"打开"_s},
         {u"File_Close"_s, u"关闭(&C)"_s, {}, sendCommand(ccClose), u"document-close"_s, u"关闭"_s},
         {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), sendCommand(ccSave), u"document-save"_s, u"保存"_s},
         {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, sendCommand(ccSaveAs), u"document-save-as"_s},
-        {u"File_SaveAsTemp"_s, u"另存为模板(&T)..."_s, {}, sendCommand(ccSaveAsTemplate)},
+        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, sendCommand(ccSaveAsTemplate)},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
         {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [this] { EditCommand("undo"); }, u"edit-undo"_s},
         {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [this] { EditCommand("copy"); }, u"edit-copy"_s},
@@ -218,7 +219,7 @@ void TForm_Main::CreateCommands()
          u"edit-select-all"_s},
         {u"View_Wizard"_s, u"产品导购(&W)"_s, {}, [this] { ShowWizard(ActionOf(this, u"View_Wizard"_s)->isChecked()); },
          u"help-hint"_s, u"导购"_s, true},
-        {u"View_ItemTemplate"_s, u"项目模板"_s, {}, [this] { ShowItemTemp(ActionOf(this, u"View_ItemTemplate"_s)->isChecked()); },
+        {u"View_ItemTemplate"_s, u"项目模板(&M)"_s, {}, [this] { ShowItemTemp(ActionOf(this, u"View_ItemTemplate"_s)->isChecked()); },
          u"view-list-details"_s, u"项目"_s, true},
         {u"View_ItemClipboard"_s, u"项目剪贴板(&I)"_s, {},
          [this] { ShowItemClipboard(ActionOf(this, u"View_ItemClipboard"_s)->isChecked()); }, u"edit-paste"_s,
@@ -263,7 +264,7 @@ void TForm_Main::CreateMenus()
     };
     QMenu* file = menu(u"Menu_File"_s, u"文件(&F)"_s);
     FillMenu(file, this, {u"File_New"_s, u"File_NewFromTemp"_s, u"File_NewFromOther"_s, u"File_Open"_s});
-    Menu_Reopen = file->addMenu(u"重新打开"_s);
+    Menu_Reopen = file->addMenu(u"重新打开(&R)"_s);
     Menu_Reopen->setObjectName(u"Menu_Reopen"_s);
     FillMenu(file, this, {u"File_Close"_s, u"-"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s, u"-"_s,
                           u"File_Quit"_s});
@@ -410,7 +411,13 @@ QStringList TForm_Main::RestoreLayout()
             w->resize(width, height);
         }
     };
-    bounds(ItemTemp, u"TW_"_s);
+    {
+        const int left = integer(u"TW_Left"_s);
+        const int top = integer(u"TW_Top"_s);
+        const int width = integer(u"TW_Width"_s);
+        const int height = integer(u"TW_Height"_s);
+        PlaceItemTemp(QRect(left, top, width, height));
+    }
     if (flag(u"TW_Visible"_s))
         ShowItemTemp(true);
     bounds(ItemClipboard, u"CW_"_s);
@@ -439,7 +446,7 @@ void TForm_Main::SaveLayout()
     auto putInt = [&](const QString& key, int value) { put(key, QString::number(value)); };
     auto bounds = [&](QWidget* w, const QString& prefix, const QString& action) {
         put(prefix + u"Visible"_s, BoolToText(ActionOf(this, action)->isChecked()));
-        const QRect r = w ? QRect(w->pos(), w->size()) : QRect();
+        const QRect r = w == ItemTemp ? ItemTempBounds() : w ? QRect(w->pos(), w->size()) : QRect();
         putInt(prefix + u"Left"_s, r.left());
         putInt(prefix + u"Top"_s, r.top());
         putInt(prefix + u"Width"_s, r.width());
@@ -456,6 +463,8 @@ void TForm_Main::SaveLayout()
     putInt(u"MW_Height"_s, height());
     putInt(u"MW_Width"_s, width());
     put(u"AutoShowEveryDayTip"_s, BoolToText(FAutoShowTip));
+    // After the keys every older reader knows.
+    put(ItemDockKey, ItemDockText());
 }
 
 void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
@@ -492,6 +501,7 @@ void TForm_Main::Start()
     else
         show();
     QCoreApplication::processEvents();
+    SettleItemDock();
     // Also after a damaged or missing Setup.ini: the company still needs a name.
     if (FInfo.GetVariantValue(u"单位名称"_s).toString().isEmpty())
         OnCompanySettings();
@@ -656,13 +666,6 @@ void TForm_Main::closeEvent(QCloseEvent* event)
 }
 
 // ---------------------------------------------------------------- other commands
-
-void TForm_Main::ShowItemTemp(bool visible)
-{
-    ActionOf(this, u"View_ItemTemplate"_s)->setChecked(visible);
-    if (ItemTemp)
-        ItemTemp->setVisible(visible);
-}
 
 void TForm_Main::ShowItemClipboard(bool visible)
 {
@@ -846,7 +849,7 @@ void TForm_Main::DialogNotice(quintptr handle, int code)
     if (code != dnClosed || FClosing)
         return;
     if (ItemTemp && handle == HandleOf(ItemTemp))
-        ActionOf(this, u"View_ItemTemplate"_s)->setChecked(false);
+        ShowItemTemp(false); // closed inside its dock (Esc): the dock goes too
     else if (ItemClipboard && handle == HandleOf(ItemClipboard))
         ActionOf(this, u"View_ItemClipboard"_s)->setChecked(false);
 }
@@ -877,6 +880,10 @@ bool TForm_Main::event(QEvent* event)
             ChildNotice(m->WParam, int(m->LParam));
         else if (m->Msg == MSG_DIALOG_NOTIFY)
             DialogNotice(m->WParam, int(m->LParam));
+        // Docked, the library is no window of its own: what is told to every
+        // window reaches it through the main window.
+        else if (m->Msg == MSG_CLIPBOARD_COUNT && ItemTemp && !ItemTemp->isWindow())
+            m->Result = SendMessageTo(ItemTemp, m->Msg, m->WParam, m->LParam);
         return true;
     }
     return QMainWindow::event(event);

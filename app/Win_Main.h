@@ -16,6 +16,7 @@
 #include <functional>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -101,7 +102,15 @@ public:
     QMenu* Menu_History; // the open button's drop-down
     QMenu* PopupMenu_WinSet;
     TForm_KavelinDialog* ItemTemp;
+    QDockWidget* Dock_ItemTemp = nullptr; // the library's frame beside the project windows
     TForm_KavelinDialog* ItemClipboard;
+
+    // Where the library is: at the left or right edge, or floating (no area).
+    Qt::DockWidgetArea ItemDockArea() const;
+    // The library's bounds as the layout keeps them.
+    QRect ItemTempBounds() const;
+    // The [Setup] key of the library's place: "Right", "Left" or "None" (floating).
+    static const QString ItemDockKey;
 
 protected:
     bool event(QEvent* event) override;
@@ -120,6 +129,15 @@ private:
     // keyboard, or, when it has the keyboard already, hides it.
     void ItemWindowKey(QAction* action, QWidget* window);
     void CreateWizardPanel();
+    void CreateItemDock();
+    // The library's place from the layout's bounds and TW_Dock.
+    void PlaceItemTemp(const QRect& bounds);
+    void ApplyItemDockWidth();
+    // Once the main window is shown: the docked width again, a floating library over it.
+    void SettleItemDock();
+    QString ItemDockText() const;
+    bool ItemTempHasKeyboard() const;
+    void FocusItemTemp();
     // The keys that were missing or not numbers.
     QStringList RestoreLayout();
     void SaveLayout();
@@ -158,6 +176,7 @@ private:
     bool FLayoutRestored = false;
     int FWindowState = 0;
     int FWizardWidth = 200;
+    int FItemDockWidth = 0; // the docked library's width, also while it is hidden
     bool FClosing = false;
     bool FCaptionQueued = false;
     bool FCaptionFollows = false; // from when the MDI area is there

@@ -1,7 +1,8 @@
 #pragma once
-// The two floating windows that live for the whole run, the item library and
-// the item clipboard. They are made here and nowhere else, before the main
-// window, which adopts them and shows, hides and places them.
+// The two windows that live for the whole run, the item library and the item
+// clipboard. They are made here and nowhere else, before the main window,
+// which adopts them and shows, hides and places them: the library docked
+// beside the project windows, the clipboard floating.
 
 class TAppGlobalInfo;
 class TDataModule_Data;

@@ -71,13 +71,19 @@ void TForm_Main::ItemWindowKey(QAction* action, QWidget* window)
     if (!window || !action->isEnabled())
         return;
     const bool item = window == ItemTemp;
-    if (window->isVisible() && window->isActiveWindow()) {
+    // The docked library shares the main window: it has the keyboard when
+    // the focus is inside it.
+    if (item ? ItemTempHasKeyboard() : window->isVisible() && window->isActiveWindow()) {
         item ? ShowItemTemp(false) : ShowItemClipboard(false);
         GoToProject();
         return;
     }
     if (!window->isVisible())
         item ? ShowItemTemp(true) : ShowItemClipboard(true);
+    if (item) {
+        FocusItemTemp();
+        return;
+    }
     window->raise();
     window->activateWindow();
 }

@@ -434,7 +434,8 @@ void TkvSetup::Configure()
     idle();
     const TkvDesktopFolders& d = FEnv.Desktop;
     const QString kavelin = program + u"Kavelin"_s;
-    const QString icon = program + u"Picture"_s + QDir::separator() + u"Tag.ico"_s;
+    // A picture every desktop reads: the program's icon as a PNG.
+    const QString icon = program + u"Picture"_s + QDir::separator() + u"Kavelin.png"_s;
     const QStringList types{QString::fromUtf16(kMimeProject), QString::fromUtf16(kMimeTemplate)};
     CreateShortcut(d, kavelin, u"Kavelin 1.0(测试版)"_s, u"Orbelle家装系列软件－Kavelin"_s, skPrograms,
                    u"Kavelin"_s, types, icon);

@@ -5,6 +5,7 @@
 #include "AppStage.h"
 #include "DataModule_App.h"
 #include "GbkText.h"
+#include "KvMnemonics.h"
 #include "KvTestSupport.h"
 #include "Win_KavelinDialog.h"
 #include "Win_Main.h"
@@ -22,8 +23,10 @@
 #include "qxIniFile.h"
 #include "qxNotices.h"
 #include "qxScriptedPrompter.h"
+#include "qxUiFunctions.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +34,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +46,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void menusAndToolBarInOrder();
+    void menuMnemonicsDoNotClash();
     void noProjectDisablesTheFileCommands();
     void historyFollowsTheProjectWindows_data();
     void historyFollowsTheProjectWindows();
@@ -58,6 +63,9 @@ private Q_SLOTS:
     void companyNameCheckAfterPainting_data();
     void companyNameCheckAfterPainting();
     void itemWindowsFollowTheirCommands();
+    void libraryStandsBesideTheProject();
+    void libraryKeepsItsPlace_data();
+    void libraryKeepsItsPlace();
     void closingCanBeCancelled();
     void toolsAndInternetCommands();
     void unwritableHistoryIsToldAndTheLayoutStillSaved();
@@ -130,7 +138,7 @@ void TestMainWindow::menusAndToolBarInOrder()
     QCOMPARE(bar, (QStringList{u"文件(&F)"_s, u"编辑(&E)"_s, u"查看(&V)"_s, u"维护(&S)"_s, u"&Internet"_s,
                                u"工具(&T)"_s, u"窗口(&W)"_s, u"帮助(&H)"_s}));
     QCOMPARE(menuTexts(FMain->findChild<QMenu*>(u"Menu_File"_s)),
-             (QStringList{u"File_New"_s, u"File_NewFromTemp"_s, u"File_NewFromOther"_s, u"File_Open"_s, u"重新打开"_s,
+             (QStringList{u"File_New"_s, u"File_NewFromTemp"_s, u"File_NewFromOther"_s, u"File_Open"_s, u"重新打开(&R)"_s,
                           u"File_Close"_s, u"-"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s, u"-"_s,
                           u"File_Quit"_s}));
     // The shipped tools list: the configure command, a separator, then the tools.
@@ -158,6 +166,49 @@ void TestMainWindow::menusAndToolBarInOrder()
     QVERIFY(!save->toolTip().isEmpty());
     QCOMPARE(FMain->windowTitle(), FStage->Info->Title());
     QCOMPARE(NoticeTarget(), FMain.get());
+}
+
+// Alt+letter in the menu bar, then a letter in the open menu: each letter
+// names one entry, in the bar and in every menu and submenu.
+void TestMainWindow::menuMnemonicsDoNotClash()
+{
+    make();
+    FMain->Start();
+    QVERIFY(FMain->OpenProjectFile(sample())); // the history submenu has entries
+    const auto clashes = [](const QList<QAction*>& actions) {
+        QMap<QChar, QStringList> owners;
+        for (const QAction* a : actions)
+            if (!a->isSeparator() && a->isVisible())
+                if (const QChar letter = KvTest::MnemonicOf(a->text()); !letter.isNull())
+                    owners[letter] << a->text();
+        QStringList out;
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            if (it.value().size() > 1)
+                out << QString(it.key()) + u": "_s + it.value().join(u", "_s);
+        return out;
+    };
+    QCOMPARE(clashes(FMain->menuBar()->actions()), QStringList());
+    QList<QMenu*> menus;
+    for (QAction* a : FMain->menuBar()->actions())
+        if (a->menu())
+            menus << a->menu();
+    QStringList walked;
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        const QList<QAction*> actions = menus.at(i)->actions();
+        walked << menus.at(i)->objectName();
+        const QStringList found = clashes(actions);
+        QVERIFY2(found.isEmpty(), qPrintable(menus.at(i)->title() + u" "_s + found.join(u"; "_s)));
+        for (QAction* a : actions) {
+            if (a->menu())
+                menus << a->menu();
+            // Every command of the window can be reached by a letter (the
+            // tools carry the captions their user gave them).
+            else if (!a->isSeparator() && !a->objectName().isEmpty() && a->parent() == FMain.get() &&
+                     (menus.at(i) != FMain->Menu_Tools || a->objectName() == u"Tools_ConfigTools"_s))
+                QVERIFY2(!KvTest::MnemonicOf(a->text()).isNull(), qPrintable(a->text()));
+        }
+    }
+    QVERIFY(walked.contains(u"Menu_Reopen"_s));
 }
 
 void TestMainWindow::noProjectDisablesTheFileCommands()
@@ -507,9 +558,14 @@ void TestMainWindow::itemWindowsFollowTheirCommands()
 {
     FStage->Info->SetSetupValue(u"CW_Visible"_s, u"yes"_s);
     make();
+    FMain->Start();
     QVERIFY(FMain->ItemTemp->isVisible());
-    QCOMPARE(FMain->ItemTemp->pos(), QPoint(98, 145));
-    QCOMPARE(FMain->ItemTemp->windowTitle(), u"项目库"_s);
+    // A layout from before the library docked: at the right edge.
+    QCOMPARE(FMain->ItemDockArea(), Qt::RightDockWidgetArea);
+    QCOMPARE(FMain->Dock_ItemTemp->windowTitle(), u"项目库"_s);
+    // What every window is told reaches the docked library as well.
+    BroadcastMessage(MSG_CLIPBOARD_COUNT, 1, 2);
+    QVERIFY(FMain->ItemTemp->findChild<QAction*>(u"Action_PasteItem"_s)->isEnabled());
     QVERIFY(FMain->ItemClipboard->isVisible() && action(u"View_ItemClipboard"_s)->isChecked());
     // Closed by its own close box: the command is unchecked.
     FMain->ItemTemp->close();
@@ -518,7 +574,14 @@ void TestMainWindow::itemWindowsFollowTheirCommands()
     QVERIFY(FMain->ItemTemp->isVisible());
     action(u"View_ItemClipboard"_s)->trigger();
     QVERIFY(FMain->ItemClipboard->isHidden());
-    FMain->ItemTemp->move(11, 22);
+    // The dock's own close box closes the library as well.
+    FMain->Dock_ItemTemp->close();
+    QVERIFY(!action(u"View_ItemTemplate"_s)->isChecked());
+    QVERIFY(FMain->ItemTemp->isHidden());
+    action(u"View_ItemTemplate"_s)->trigger();
+    QVERIFY(FMain->ItemTemp->isVisible() && FMain->Dock_ItemTemp->isVisible());
+    FMain->Dock_ItemTemp->setFloating(true);
+    FMain->Dock_ItemTemp->move(11, 22);
 
     // The layout goes back into [Setup] when the window goes.
     FMain.reset();
@@ -526,8 +589,89 @@ void TestMainWindow::itemWindowsFollowTheirCommands()
     QCOMPARE(info.GetSetupValue(u"TW_Visible"_s), u"True"_s);
     QCOMPARE(info.GetSetupValue(u"TW_Left"_s), u"11"_s);
     QCOMPARE(info.GetSetupValue(u"TW_Top"_s), u"22"_s);
+    QCOMPARE(info.GetSetupValue(u"TW_Dock"_s), u"None"_s);
     QCOMPARE(info.GetSetupValue(u"CW_Visible"_s), u"False"_s);
     QCOMPARE(info.GetSetupValue(u"AutoShowEveryDayTip"_s), u"True"_s);
+}
+
+// The library at start leaves the project whole: its pages, the budget grid
+// and the lookup panel that floats over the grid.
+void TestMainWindow::libraryStandsBesideTheProject()
+{
+    make();
+    FMain->Start();
+    TForm_Project* w = FMain->OpenProjectFile(sample());
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    QVERIFY(FMain->Dock_ItemTemp->isVisible() && !FMain->Dock_ItemTemp->isFloating());
+    const auto onScreen = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    const QRect library = onScreen(FMain->Dock_ItemTemp);
+    QVERIFY(library.width() >= 350);
+    QVERIFY2(!library.intersects(onScreen(FMain->MdiArea)), "the library covers the project area");
+    QVERIFY(!library.intersects(onScreen(w)));
+
+    w->ShowPage(u"工程信息"_s);
+    QWidget* info = w->findChild<QWidget*>(u"Page_Info"_s);
+    QVERIFY(info && info->isVisible());
+    QVERIFY(!library.intersects(onScreen(info)));
+    w->ShowPage(u"预算书"_s);
+    QAction* newRow = w->findChild<QAction*>(u"Row_New"_s);
+    QVERIFY(newRow);
+    newRow->trigger();
+    QWidget* panel = w->findChild<QWidget*>(u"qxFloatPanel_Selected"_s);
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY2(!library.intersects(onScreen(panel)), "the library hides the lookup panel");
+}
+
+void TestMainWindow::libraryKeepsItsPlace_data()
+{
+    QTest::addColumn<int>("area");
+    QTest::addColumn<QRect>("bounds"); // docked: only the width counts
+    QTest::newRow("right, wider") << int(Qt::RightDockWidgetArea) << QRect(0, 0, 460, 0);
+    QTest::newRow("left") << int(Qt::LeftDockWidgetArea) << QRect(0, 0, 380, 0);
+    QTest::newRow("floating") << int(Qt::NoDockWidgetArea) << QRect(60, 70, 420, 300);
+}
+
+void TestMainWindow::libraryKeepsItsPlace()
+{
+    QFETCH(int, area);
+    QFETCH(QRect, bounds);
+    const auto place = [&] {
+        QDockWidget* dock = FMain->Dock_ItemTemp;
+        if (area == Qt::NoDockWidgetArea) {
+            dock->setFloating(true);
+            dock->move(bounds.topLeft());
+            dock->resize(bounds.size());
+        } else {
+            FMain->addDockWidget(Qt::DockWidgetArea(area), dock);
+            FMain->resizeDocks({dock}, {bounds.width()}, Qt::Horizontal);
+        }
+    };
+    const auto check = [&] {
+        QCOMPARE(int(FMain->ItemDockArea()), area);
+        QDockWidget* dock = FMain->Dock_ItemTemp;
+        if (area == Qt::NoDockWidgetArea) {
+            QCOMPARE(dock->pos(), bounds.topLeft());
+            QCOMPARE(dock->size(), bounds.size());
+            // Over the main window, never lost behind it.
+            QVERIFY(dock->windowHandle() && dock->windowHandle()->transientParent() == FMain->windowHandle());
+        } else {
+            QTRY_COMPARE(dock->width(), bounds.width());
+        }
+    };
+    make();
+    FMain->Start();
+    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    place();
+    check();
+    // The next run, from what the first left in [Setup].
+    FMain.reset();
+    make();
+    FMain->Start();
+    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    check();
+    QVERIFY(FMain->ItemTemp->isVisible());
 }
 
 void TestMainWindow::closingCanBeCancelled()
@@ -582,7 +726,8 @@ void TestMainWindow::unwritableHistoryIsToldAndTheLayoutStillSaved()
     const QString historyFile = NativePath(FStage->Info->GetFileName(u"历史文件列表"_s));
     QFile::remove(historyFile);
     QVERIFY(QDir().mkpath(historyFile + u"/x"_s));
-    FMain->ItemTemp->move(5, 6);
+    FMain->Dock_ItemTemp->setFloating(true);
+    FMain->Dock_ItemTemp->move(5, 6);
     FMain.reset();
     QCOMPARE(FPrompter->Records.size(), size_t(1));
     QCOMPARE(FPrompter->Last().message.Caption, u"保存失败"_s);
@@ -628,7 +773,7 @@ void TestMainWindow::startEditSaveQuit()
     QCOMPARE(keys, (QStringList{u"TW_Visible"_s, u"TW_Left"_s, u"TW_Top"_s, u"TW_Width"_s, u"TW_Height"_s,
                                 u"CW_Visible"_s, u"CW_Left"_s, u"CW_Top"_s, u"CW_Width"_s, u"CW_Height"_s,
                                 u"PW_Visible"_s, u"PW_Width"_s, u"MW_WindowState"_s, u"MW_Top"_s, u"MW_Left"_s,
-                                u"MW_Height"_s, u"MW_Width"_s, u"AutoShowEveryDayTip"_s}));
+                                u"MW_Height"_s, u"MW_Width"_s, u"AutoShowEveryDayTip"_s, u"TW_Dock"_s}));
     QCOMPARE(setup.ReadString(u"Setup"_s, u"MW_WindowState"_s), u"2"_s);
     // As shipped: the item library shown, the hidden product guide keeping its width.
     QCOMPARE(setup.ReadString(u"Setup"_s, u"TW_Visible"_s), u"True"_s);
@@ -722,11 +867,20 @@ void TestMainWindow::viewKeysReachTheWindows()
     QVERIFY(FMain->ItemTemp->isVisible());
     QVERIFY(action(u"View_ItemTemplate"_s)->isChecked());
     QTRY_VERIFY(FMain->ItemTemp->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), FMain->ItemTemp->findChild<QWidget*>(u"qxDBGrid1"_s));
     // Pressed there: it goes, and the project has the keyboard again.
     press(Qt::Key_F9);
     QVERIFY(FMain->ItemTemp->isHidden());
     QVERIFY(!action(u"View_ItemTemplate"_s)->isChecked());
     QTRY_VERIFY(FMain->isActiveWindow());
+    QTRY_VERIFY(QApplication::focusWidget() && second->isAncestorOf(QApplication::focusWidget()));
+    // Closed from inside (Esc): the keyboard goes back to the same project.
+    press(Qt::Key_F9);
+    QTRY_VERIFY(FMain->ItemTemp->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Escape);
+    QVERIFY(FMain->ItemTemp->isHidden() && FMain->Dock_ItemTemp->isHidden());
+    QVERIFY(!action(u"View_ItemTemplate"_s)->isChecked());
+    QCOMPARE(FMain->ActiveProject(), second);
     QTRY_VERIFY(QApplication::focusWidget() && second->isAncestorOf(QApplication::focusWidget()));
 
     press(QKeyCombination(Qt::ShiftModifier, Qt::Key_F9));

@@ -77,7 +77,7 @@ void TestSetupFiles::shippedList()
     // the table-store library of the other platform is compiled into the
     // programs here and has no line.
     const QStringList lines = SetupTest::ShippedLines();
-    QCOMPARE(lines.size(), 32);
+    QCOMPARE(lines.size(), 33);
     QStringList names;
     TkvMacroList none;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -90,7 +90,7 @@ void TestSetupFiles::shippedList()
     QCOMPARE(names, (QStringList{u"LICENSE"_s, u"RESTORIX"_s, u"KAVELIN"_s, u"APP"_s, u"EXTERNALPROGRAM"_s,
                                  u"SETUP"_s, u"ITEMCATEDB"_s, u"ITEMSDB"_s, u"MEASUREUNIT"_s, u"MEMODB"_s,
                                  u"PRINTYSS_KIND"_s, u"PRINTYSS_NOGROUP"_s, u"PRINTYSS_PLACE"_s, u"PROJECTCOVER"_s,
-                                 u"PROJECTINFO"_s, u"PROJECTQFB"_s, u"STANDARD"_s, u"WORDSDB"_s, u"TAG"_s,
+                                 u"PROJECTINFO"_s, u"PROJECTQFB"_s, u"STANDARD"_s, u"WORDSDB"_s, u"TAG"_s, u"ICON"_s,
                                  u"FLASH"_s, u"EVERYDAYTIP"_s, u"SAMPLE"_s}));
     QVERIFY(!lines.join(u'\n').contains(u"MIDAS"_s));
     QVERIFY(!lines.join(u'\n').contains(u".exe"_s, Qt::CaseInsensitive));

@@ -156,7 +156,7 @@ void TestSetupUnattended::install()
     SetupTest::VerifyInstalledFiles(folders(), &compared);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(compared, 22);
+    QCOMPARE(compared, 23);
     for (const QString& dir : {u"Data"_s, u"IniFiles/Grids"_s, u"Bin"_s, u"Picture"_s, u"Help"_s})
         QVERIFY2(QFileInfo(program() + u'/' + dir).isDir(), qPrintable(dir));
     for (const QString& dir : {u"/备份"_s, u"/模板"_s})
@@ -181,6 +181,13 @@ void TestSetupUnattended::install()
     for (const QString& entry : QStringList{kavelinEntry, apps + u"备份与恢复.desktop"_s, FHome + u"/Desktop/Kavelin 1.0.desktop"_s}) {
         QVERIFY2(QFileInfo(entry).isFile(), qPrintable(entry));
         QCOMPARE(SetupTest::ValidateDesktopEntry(entry), QString());
+        // The program's own picture, one a desktop can show.
+        const QString entryText = QString::fromUtf8(KvTest::ReadBytes(entry));
+        const qsizetype at = entryText.indexOf(u"\nIcon="_s);
+        QVERIFY2(at >= 0, qPrintable(entryText));
+        const QString icon = entryText.mid(at + 6, entryText.indexOf(u'\n', at + 1) - at - 6);
+        QCOMPARE(icon, program() + u"/Picture/Kavelin.png"_s);
+        QVERIFY(KvTest::ReadBytes(icon).startsWith("\x89PNG\r\n\x1a\n"));
     }
     const QString text = QString::fromUtf8(KvTest::ReadBytes(kavelinEntry));
     QVERIFY2(text.contains(u"\nExec=\""_s + program() + u"/Kavelin\" %f\n"_s), qPrintable(text));
@@ -241,7 +248,7 @@ void TestSetupUnattended::reinstall()
     }
     int compared = 0;
     SetupTest::VerifyInstalledFiles(folders(), &compared, except);
-    QCOMPARE(compared, fresh ? 21 : 13);
+    QCOMPARE(compared, fresh ? 22 : 14);
     // Files no installer ships are never touched, fresh start or not.
     for (const QString& mine : unshipped())
         QCOMPARE(KvTest::ReadBytes(mine), used.value(mine));

@@ -1,6 +1,7 @@
 // The installation wizard driven as a user would, offscreen, every question
 // answered by script.
 
+#include "KvMnemonics.h"
 #include "SetupTestSupport.h"
 #include "Win_Main.h"
 #include "kvInstallFiles.h"
@@ -8,6 +9,7 @@
 #include "qxCtrls_LabeledEdit.h"
 #include "qxScriptedPrompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void defaultFolders_data();
     void defaultFolders();
     void agreementBackAndForth();
+    void mnemonicsOnEveryPage();
     void incompleteFolder_data();
     void incompleteFolder();
     void install_data();
@@ -119,6 +123,34 @@ QStringList TestSetupWizard::filesUnder(const QString& dir) const
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+// Every page with the buttons under it: one control per Alt+letter, and
+// the letters move through the wizard.
+void TestSetupWizard::mnemonicsOnEveryPage()
+{
+    Wizard w(FRoot->path());
+    for (int page = 0; page < w.window.Notebook1->count(); ++page) {
+        w.window.Notebook1->setCurrentIndex(page);
+        QVERIFY2(KvTest::ClashingMnemonics(&w.window).isEmpty(),
+                 qPrintable(w.window.Notebook1->widget(page)->objectName() + u" "_s +
+                            KvTest::ClashingMnemonics(&w.window).join(u"; "_s)));
+    }
+    w.window.Notebook1->setCurrentIndex(0);
+    QVERIFY(toFolders(w));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    const auto alt = [&](Qt::Key key) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &w.window;
+        QTest::keyClick(to, key, Qt::AltModifier);
+    };
+    // A button's letter clicks it the way a button is seen to be pressed: a moment later.
+    alt(Qt::Key_D);
+    QTRY_COMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    alt(Qt::Key_A);
+    QTRY_VERIFY(w.window.Radio_Accept->isChecked());
+    QVERIFY(w.window.Button_Next->isEnabled());
+    alt(Qt::Key_U);
+    QTRY_COMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
 }
 
 void TestSetupWizard::defaultFolders_data()

@@ -164,4 +164,6 @@ QByteArray TagIcon()
     return encoded(image, "ICO");
 }
 
+QByteArray Png(const QImage& image) { return encoded(image, "PNG"); }
+
 } // namespace Stage

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QImage;
 class TqxDataSet;
 struct TqxFieldDef;
 
@@ -27,5 +28,7 @@ void Write(const QString& path, const QByteArray& data);
 QByteArray ProductPicture();
 // The company logo placeholder of the settings, as an icon file.
 QByteArray TagIcon();
+// An image as a PNG file.
+QByteArray Png(const QImage& image);
 
 } // namespace Stage

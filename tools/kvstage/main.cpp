@@ -12,6 +12,7 @@
 #include "kvYssDataSet.h"
 #include "qxErrors.h"
 #include "qxExpression.h"
+#include "qxAppIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -115,6 +116,8 @@ void stage()
 
     Stage::Write(out(u"Picture/Flash.jpg"_s), Stage::ProductPicture());
     Stage::Write(out(u"Picture/Tag.ico"_s), Stage::TagIcon());
+    // The program's own icon, for the desktop entries the installer writes.
+    Stage::Write(out(u"Picture/Kavelin.png"_s), Stage::Png(AppIcon().pixmap(256).toImage()));
 }
 
 } // namespace

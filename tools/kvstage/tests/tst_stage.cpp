@@ -183,6 +183,9 @@ void TestStage::pictures()
     QImageReader icon(path(u"Picture/Tag.ico"_s));
     QVERIFY2(icon.canRead(), qPrintable(icon.errorString()));
     QCOMPARE(icon.size(), QSize(32, 32));
+    QImageReader program(path(u"Picture/Kavelin.png"_s));
+    QCOMPARE(program.format(), QByteArray("png"));
+    QCOMPARE(program.size(), QSize(256, 256));
 }
 
 QTEST_GUILESS_MAIN(TestStage)
