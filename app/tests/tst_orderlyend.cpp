@@ -21,6 +21,7 @@
 #include "qxScriptedPrompter.h"
 #include "qxTextFile.h"
 
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
@@ -196,7 +197,9 @@ void TestOrderlyEnd::logOut()
     QVERIFY(w);
     w->Document().ProjectInfo.SetValue(u"客户姓名"_s, u"王先生"_s);
     w->Document().SetModified();
-    FMain->ItemTemp->move(5, 6);
+    // A floating library has a place of its own to be written at the end.
+    FMain->Dock_ItemTemp->setFloating(true);
+    FMain->Dock_ItemTemp->move(5, 6);
     const QString setupFile = FStage->Path(u"IniFiles/Setup.ini"_s);
     const QByteArray setupBefore = KvTest::ReadBytes(setupFile);
     const QByteArray sampleBefore = KvTest::ReadBytes(sample());
