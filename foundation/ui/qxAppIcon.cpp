@@ -4,9 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPainterPath house(const QRectF& r)
+QPainterPath HouseShape(const QRectF& r)
 {
     QPainterPath p;
     const double w = r.width(), h = r.height();
@@ -21,29 +19,28 @@ QPainterPath house(const QRectF& r)
     return p;
 }
 
-QPixmap drawn(int size)
+QImage AppIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const double s = size / 32.0;
     p.setBrush(QColor(38, 70, 112));
     p.drawRoundedRect(QRectF(1 * s, 1 * s, 30 * s, 30 * s), 6 * s, 6 * s);
     p.setBrush(QColor(240, 176, 72));
-    p.drawPath(house(QRectF(6 * s, 5 * s, 20 * s, 21 * s)));
-    return pixmap;
+    p.drawPath(HouseShape(QRectF(6 * s, 5 * s, 20 * s, 21 * s)));
+    p.end();
+    return image;
 }
-
-} // namespace
 
 QIcon AppIcon()
 {
     static const QIcon icon = [] {
         QIcon result;
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-            result.addPixmap(drawn(size));
+            result.addPixmap(QPixmap::fromImage(AppIconImage(size)));
         return result;
     }();
     return icon;

@@ -4,6 +4,7 @@
 #include "qxDataSet.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
+#include "qxAppIcon.h"
 #include "qxIniFile.h"
 
 #include <QBuffer>
@@ -87,22 +88,6 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1)
     return bytes;
 }
 
-// A house: a roof over a body with a door and a window.
-QPainterPath house(const QRectF& r)
-{
-    QPainterPath p;
-    const double w = r.width(), h = r.height();
-    p.moveTo(r.left() + w * 0.5, r.top());
-    p.lineTo(r.right(), r.top() + h * 0.45);
-    p.lineTo(r.right() - w * 0.12, r.top() + h * 0.45);
-    p.lineTo(r.right() - w * 0.12, r.bottom());
-    p.lineTo(r.left() + w * 0.12, r.bottom());
-    p.lineTo(r.left() + w * 0.12, r.top() + h * 0.45);
-    p.lineTo(r.left(), r.top() + h * 0.45);
-    p.closeSubpath();
-    return p;
-}
-
 } // namespace
 
 QByteArray ProductPicture()
@@ -124,7 +109,7 @@ QByteArray ProductPicture()
 
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(240, 176, 72));
-    p.drawPath(house(QRectF(40, 48, 120, 110)));
+    p.drawPath(HouseShape(QRectF(40, 48, 120, 110)));
     p.setBrush(QColor(38, 70, 112));
     p.drawRect(QRectF(86, 112, 28, 46));
     p.drawRect(QRectF(126, 104, 18, 18));
@@ -149,20 +134,7 @@ QByteArray ProductPicture()
     return encoded(image, "JPG", 90);
 }
 
-QByteArray TagIcon()
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(38, 70, 112));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    p.setBrush(QColor(240, 176, 72));
-    p.drawPath(house(QRectF(6, 5, 20, 21)));
-    p.end();
-    return encoded(image, "ICO");
-}
+QByteArray TagIcon() { return encoded(AppIconImage(32), "ICO"); }
 
 QByteArray Png(const QImage& image) { return encoded(image, "PNG"); }
 

@@ -117,7 +117,7 @@ void stage()
     Stage::Write(out(u"Picture/Flash.jpg"_s), Stage::ProductPicture());
     Stage::Write(out(u"Picture/Tag.ico"_s), Stage::TagIcon());
     // The program's own icon, for the desktop entries the installer writes.
-    Stage::Write(out(u"Picture/Kavelin.png"_s), Stage::Png(AppIcon().pixmap(256).toImage()));
+    Stage::Write(out(u"Picture/Kavelin.png"_s), Stage::Png(AppIconImage(256)));
 }
 
 } // namespace
