@@ -173,6 +173,12 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     FClipboardCount = FData.ClipboardCount();
     ShowReadOnly();
     LoadGridLayout();
+    // Units and prices are short: their columns show every one whole, even
+    // the four-figure prices a layout from a smaller library was not made for.
+    for (const QString& field : {u"单位"_s, u"单价"_s}) {
+        TqxColumn* column = qxDBGrid1->FindColumn(field);
+        column->SetWidth(std::max(column->Width(), qxDBGrid1->EntriesWidth(CDS_SYSItems, field)));
+    }
     kvTreeView1->LoadTree();
     ShowCategory(nullptr);
     UpdateActions();

@@ -590,6 +590,19 @@ TqxInplaceEdit* TqxDBGrid::EnsureEditor(QWidget* parent)
 
 bool TqxDBGrid::InplaceEditorFocused() const { return FEditor && FEditor->hasFocus(); }
 
+int TqxDBGrid::EntriesWidth(TqxDataSet& source, const QString& fieldName, int maxRows) const
+{
+    const TqxField* field = source.Active() ? source.FindField(fieldName) : nullptr;
+    if (!field)
+        return 0;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    const int rows = std::min(source.RecordCount(), maxRows);
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(source.DisplayTextAt(source.BookmarkAt(row), field->Index())));
+    return widest + 2 * CellTextMargin;
+}
+
 bool TqxDBGrid::EditorMode() const { return FEditor && state() == EditingState && FEditor->isVisible(); }
 
 void TqxDBGrid::SetEditorMode(bool on)

@@ -149,6 +149,9 @@ public:
     // ---- the in-place editor; it is made the first time a cell is edited.
     TqxInplaceEdit* InplaceEditor() const { return FEditor; }
     bool InplaceEditorFocused() const;
+    // The width a column of this grid needs to show the field's longest shown text
+    // among the first maxRows rows of source whole, margins included.
+    int EntriesWidth(TqxDataSet& source, const QString& fieldName, int maxRows = 5000) const;
     bool EditorMode() const;
     // A mouse press is making the cell under it current: the host should not move it elsewhere.
     bool MousePressing() const { return FMousePressing; }

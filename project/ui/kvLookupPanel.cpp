@@ -339,9 +339,6 @@ void TkvLookupPanel::FitColumns(TqxDBGrid* grid, TqxDataSet& source)
 {
     if (!grid)
         return;
-    constexpr int MaxMeasured = 5000;
-    const QFontMetrics metrics(grid->font());
-    const int rows = std::min(source.RecordCount(), MaxMeasured);
     const int line = 1; // the column lines of the lookup grids
     int columnsWidth = 0;
     for (int i = 0; i < grid->ColumnCount(); ++i) {
@@ -349,13 +346,9 @@ void TkvLookupPanel::FitColumns(TqxDBGrid* grid, TqxDataSet& source)
         QStyleOptionHeader title;
         title.initFrom(grid->horizontalHeader());
         title.text = column->Title();
-        int need = grid->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), grid->horizontalHeader()).width() - line;
-        if (const TqxField* field = source.Active() ? source.FindField(column->FieldName()) : nullptr) {
-            for (int row = 0; row < rows; ++row) {
-                const QString text = source.TextAt(source.BookmarkAt(row), field->Index());
-                need = std::max(need, metrics.horizontalAdvance(text) + 2 * TqxDBGrid::CellTextMargin);
-            }
-        }
+        const int need = std::max(
+            grid->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), grid->horizontalHeader()).width() - line,
+            grid->EntriesWidth(source, column->FieldName()));
         if (column->Width() < need)
             column->SetWidth(need);
         columnsWidth += column->Width() + line;

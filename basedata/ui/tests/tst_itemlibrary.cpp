@@ -861,18 +861,31 @@ void TestItemLibrary::minimumSize()
 
 void TestItemLibrary::gridLayoutKept()
 {
+    // Every price of the library (four figures among them) is shown whole,
+    // also after a layout that left its column too narrow.
+    const auto pricesWhole = [this] {
+        TqxDBGrid* grid = Win->qxDBGrid1;
+        const TqxColumn* price = grid->FindColumn(u"单价"_s);
+        int widest = 0;
+        for (int row = 0; row < grid->Model()->rowCount(); ++row)
+            widest = std::max(widest, grid->fontMetrics().horizontalAdvance(grid->Model()->index(row, price->Index()).data().toString()));
+        return grid->Model()->rowCount() > 0 && widest + 2 * TqxDBGrid::CellTextMargin <= price->Width();
+    };
     Window();
+    QVERIFY(pricesWhole());
     const QString file = Win->GridLayoutFile();
     QVERIFY(!file.isEmpty());
     QVERIFY(!QFile::exists(file));
     Win->qxDBGrid1->FindColumn(u"备注"_s)->SetWidth(211);
     Win->qxDBGrid1->FindColumn(u"单位"_s)->SetVisible(false);
+    Win->qxDBGrid1->FindColumn(u"单价"_s)->SetWidth(20);
     Win->show();
     Win->close();
     QVERIFY(QFile::exists(file));
     Window();
     QCOMPARE(Win->qxDBGrid1->FindColumn(u"备注"_s)->Width(), 211);
     QVERIFY(!Win->qxDBGrid1->FindColumn(u"单位"_s)->Visible());
+    QVERIFY(pricesWhole());
     QCOMPARE(Win->qxDBGrid1->FindColumn(kName)->Width(), 119);
     // A damaged file costs only the widths.
     QVERIFY(KvTest::WriteBytes(file, "项目名称=x\r\n"_ba));
