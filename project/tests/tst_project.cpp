@@ -18,6 +18,27 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QStringList groupNames(const TkvYssDataSet& ds)
+{
+    QStringList out;
+    for (int i = 0; i < ds.GroupCount(); ++i)
+        out << ds.Groups(i)->GroupName();
+    return out;
+}
+
+// The names of a file's sections and properties, in the order they are written.
+QStringList headerNames(const TKVFile& file)
+{
+    QStringList out;
+    for (const QString& line : file.HeaderLines())
+        out << TNameValueList::NameOf(line);
+    return out;
+}
+
+} // namespace
+
 class TestProject : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -189,12 +210,7 @@ void TestProject::roundTripKeepsEverySection()
 
     TKVFile after;
     after.LoadFromFile(path);
-    QStringList names;
-    for (const QString& line : after.HeaderLines())
-        names << TNameValueList::NameOf(line);
-    QStringList namesBefore;
-    for (const QString& line : before.HeaderLines())
-        namesBefore << TNameValueList::NameOf(line);
+    const QStringList names = headerNames(after), namesBefore = headerNames(before);
     QCOMPARE(names.mid(0, namesBefore.size()), namesBefore); // nothing moved
     for (const QString& section : {u"工程信息"_s, u"备注"_s, u"网格布局"_s, u"预算书网格布局"_s})
         QCOMPARE(*after.SectionData(section), *before.SectionData(section));
@@ -647,18 +663,6 @@ void TestProject::recoveryKeepsTheWorkNotTheFile()
     }
 }
 
-namespace {
-
-QStringList groupNames(const TkvYssDataSet& ds)
-{
-    QStringList out;
-    for (int i = 0; i < ds.GroupCount(); ++i)
-        out << ds.Groups(i)->GroupName();
-    return out;
-}
-
-} // namespace
-
 void TestProject::groupOrderSavedWithTheProject()
 {
     TqxScriptedPrompter prompter;
@@ -690,12 +694,7 @@ void TestProject::groupOrderSavedWithTheProject()
     // that was there: a reader that does not know it passes over its bytes.
     TKVFile after;
     QVERIFY(after.LoadFromFile(sample()));
-    QStringList names;
-    for (const QString& line : after.HeaderLines())
-        names << TNameValueList::NameOf(line);
-    QStringList namesBefore;
-    for (const QString& line : before.HeaderLines())
-        namesBefore << TNameValueList::NameOf(line);
+    const QStringList names = headerNames(after), namesBefore = headerNames(before);
     QCOMPARE(names.mid(0, namesBefore.size()), namesBefore);
     QCOMPARE(names.last(), QString(TKVFile::SectionPrefix.toString() + kvProject::GroupOrderSection));
     const QStringList lines = Gbk::Decode(*after.SectionData(kvProject::GroupOrderSection)).split(u"\r\n"_s);
