@@ -5,7 +5,7 @@
 
 #include "AppClasses.h"
 #include "DataModule_App.h"
-#include "KavelinFiles.h"
+#include "LargeProject.h"
 #include "Win_Project.h"
 #include "Win_ProjectBudget.h"
 #include "kvYssDataSet.h"
@@ -36,25 +36,7 @@ struct Host {
         Info.WriteBackOnFree = false;
         Info.Initialize(Dir.path(), {});
         Project = Dir.filePath(u"big.KVP"_s);
-        TkvYssDataSet ds;
-        TqxField* type = ds.FieldByName(u"行类型"_s);
-        for (int i = 0; i < 5000; ++i) {
-            ds.Append();
-            type->SetAsInteger(rtItem);
-            ds.FieldByName(u"施工地点"_s)->SetAsString(u"房间%1"_s.arg(int((i * 7919) % 60), 2, 10, QChar(u'0')));
-            ds.FieldByName(u"项目类别"_s)->SetAsString(u"工程%1"_s.arg(i % 13));
-            ds.FieldByName(u"项目名称"_s)->SetAsString(u"墙面乳胶漆第%1项"_s.arg(i));
-            ds.FieldByName(u"单位"_s)->SetAsString(u"平方米"_s);
-            ds.FieldByName(u"单价"_s)->SetAsFloat(10 + i % 97);
-            ds.FieldByName(u"数量"_s)->SetAsFloat(1.5 + i % 11);
-            ds.Post();
-        }
-        ds.SetGroupField(u"施工地点"_s);
-        TKVFile file;
-        file.SaveSection(u"预算书"_s, ds.SaveToBytes());
-        file.SetProjectName(u"大工程"_s);
-        file.WriteValue(u"视图"_s, u"施工地点"_s);
-        file.SaveToFile(Project);
+        KvLarge::WriteProject(Project);
         Area.resize(1200, 800);
         Area.show();
         QApplication::processEvents();
