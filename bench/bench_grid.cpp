@@ -1,7 +1,7 @@
-// The data grid on an item library of 50,000 rows, offscreen, each paint
-// rendered into an image the size of a large window (1000 x 700):
+// The data grid on an item library of 1,000 to 1,000,000 rows, offscreen,
+// each paint rendered into an image the size of a large window (1000 x 700):
 //   paint          the first screen of rows
-//   page down      one screen further, then painted (the scrolling of a user holding Page Down)
+//   page down      the Page Down key pressed, then painted (a user holding Page Down)
 //   jump           to a random row, then painted (dragging the scroll bar)
 //   merged paint   the first screen with every 5th row a merged group header
 //   edit           one cell posted through the grid's model, then painted
@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kRows = 50000;
 
 const QStringList kCategories = {u"材料"_s, u"拆除工程"_s, u"橱柜工程"_s, u"地板工程"_s, u"电器工程"_s,
                                  u"吊顶工程"_s, u"门窗工程"_s, u"其他"_s, u"油漆工程"_s, u"装修工程"_s};
@@ -49,7 +48,7 @@ struct Library {
     TqxDBGrid Grid;
     QImage Image{1000, 700, QImage::Format_ARGB32_Premultiplied};
 
-    Library()
+    explicit Library(int rows)
     {
         Table.SetFieldDefs({{u"项目类别"_s, TqxFieldKind::String, 100},
                             {u"项目名称"_s, TqxFieldKind::String, 200},
@@ -60,7 +59,7 @@ struct Library {
                             {u"备注"_s, TqxFieldKind::String, 200},
                             {u"查询码"_s, TqxFieldKind::String, 50}});
         Table.CreateDataSet();
-        for (int i = 0; i < kRows; ++i)
+        for (int i = 0; i < rows; ++i)
             Table.AppendRecord({kCategories[i % kCategories.size()],
                                 QString(kWords[i % kWords.size()] + u"项目"_s + QString::number(i)),
                                 kUnits[i % kUnits.size()], double((i * 37) % 100000) / 100.0, double(i % 50) / 4.0,
@@ -82,14 +81,24 @@ struct Library {
     }
 };
 
-// Made on first use, freed before the application goes.
+// Made on first use at each size, freed before the application goes.
 std::unique_ptr<Library> gLibrary;
 
-Library& library()
+Library& library(benchmark::State& state)
 {
-    if (!gLibrary)
-        gLibrary = std::make_unique<Library>();
+    const int rows = int(state.range(0));
+    state.SetComplexityN(rows);
+    if (!gLibrary || gLibrary->Table.RecordCount() != rows) {
+        gLibrary.reset();
+        gLibrary = std::make_unique<Library>(rows);
+    }
     return *gLibrary;
+}
+
+// The sizes every benchmark runs over, with their growth reported.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 }
 
 void resetView(Library& lib)
@@ -102,28 +111,30 @@ void resetView(Library& lib)
 
 void BM_GridPaint(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     for (auto _ : state)
         lib.Paint();
 }
-BENCHMARK(BM_GridPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaint)->Apply(Sizes);
 
 void BM_GridPageDown(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
-    QScrollBar* bar = lib.Grid.verticalScrollBar();
+    lib.Grid.setFocus();
     for (auto _ : state) {
-        bar->setValue(bar->value() + bar->pageStep() < bar->maximum() ? bar->value() + bar->pageStep() : 0);
+        if (lib.Table.Eof() || lib.Table.RecNo() >= lib.Table.RecordCount())
+            QTest::keyClick(&lib.Grid, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&lib.Grid, Qt::Key_PageDown);
         lib.Paint();
     }
 }
-BENCHMARK(BM_GridPageDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPageDown)->Apply(Sizes);
 
 void BM_GridJump(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     QScrollBar* bar = lib.Grid.verticalScrollBar();
     QRandomGenerator random(7);
@@ -132,11 +143,11 @@ void BM_GridJump(benchmark::State& state)
         lib.Paint();
     }
 }
-BENCHMARK(BM_GridJump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridJump)->Apply(Sizes);
 
 void BM_GridMergedPaint(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     lib.Grid.SetGroups({u"1=项目类别,项目名称,单位,单价,数量;<Alignment>0</Alignment><Color>33023</Color>"_s});
     lib.Grid.OnDrawGroupCell = [](TqxDBGrid*, TqxColumn* column, QString& group, QString& text, TqxCellCanvas& c) {
@@ -149,11 +160,11 @@ void BM_GridMergedPaint(benchmark::State& state)
         lib.Paint();
     resetView(lib);
 }
-BENCHMARK(BM_GridMergedPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridMergedPaint)->Apply(Sizes);
 
 void BM_GridEditCell(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     TqxDataSetModel* model = lib.Grid.Model();
     int n = 0;
@@ -162,33 +173,33 @@ void BM_GridEditCell(benchmark::State& state)
         lib.Paint();
     }
 }
-BENCHMARK(BM_GridEditCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridEditCell)->Apply(Sizes);
 
 void BM_GridKeystroke(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     QRandomGenerator random(11);
     for (auto _ : state) {
-        lib.Table.Locate(u"查询码"_s, queryCode(int(random.bounded(kRows))).left(3), loCaseInsensitive | loPartialKey);
+        lib.Table.Locate(u"查询码"_s, queryCode(int(random.bounded(lib.Table.RecordCount()))).left(3), loCaseInsensitive | loPartialKey);
         lib.Paint();
     }
 }
-BENCHMARK(BM_GridKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridKeystroke)->Apply(Sizes);
 
 void BM_GridToggleAll(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     for (auto _ : state)
         lib.Grid.ToggleAllRows();
     lib.Grid.ClearSelectedRows();
 }
-BENCHMARK(BM_GridToggleAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridToggleAll)->Apply(Sizes);
 
 void BM_GridFilterOnOff(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     lib.Table.SetFilter(u"项目类别='材料'"_s);
     for (auto _ : state) {
@@ -198,12 +209,12 @@ void BM_GridFilterOnOff(benchmark::State& state)
         lib.Paint();
     }
 }
-BENCHMARK(BM_GridFilterOnOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFilterOnOff)->Apply(Sizes);
 
 // Qt's own table view and delegate over the same model.
 void BM_PlainViewPaint(benchmark::State& state)
 {
-    Library& lib = library();
+    Library& lib = library(state);
     resetView(lib);
     QTableView view;
     view.setModel(lib.Grid.Model());
@@ -211,13 +222,13 @@ void BM_PlainViewPaint(benchmark::State& state)
     view.show();
     QScrollBar* bar = view.verticalScrollBar();
     for (auto _ : state) {
-        if (state.range(0))
+        if (state.range(1))
             bar->setValue(bar->value() + bar->pageStep() < bar->maximum() ? bar->value() + bar->pageStep() : 0);
         lib.Image.fill(Qt::white);
         view.render(&lib.Image);
     }
 }
-BENCHMARK(BM_PlainViewPaint)->Arg(0)->Arg(1)->ArgName("pagedown")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainViewPaint)->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})->ArgNames({"rows", "pagedown"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
