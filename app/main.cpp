@@ -112,8 +112,14 @@ int main(int argc, char* argv[])
             TkvSingleInstance::BringToFront(&window);
         });
         // The start-up benchmark ends the program once the window is painted.
+        // The loop is ended as well as the window closed: a window still up
+        // (the splash counting out its seconds, the tip of the day whose timer
+        // fired while start-up was slow) must not keep the program running.
         if (qEnvironmentVariableIsSet("KV_QUIT_AFTER_START"))
-            QTimer::singleShot(0, &window, &QWidget::close);
+            QTimer::singleShot(0, &window, [&window] {
+                window.close();
+                QCoreApplication::quit();
+            });
         result = app.exec();
         // Shutting down: a later start now waits for the lock instead.
         instance.StopListening();

@@ -45,20 +45,35 @@ struct Installation {
     }
 };
 
-void BM_StartToPaintedWindow(benchmark::State& state)
+// One start of the installed copy, ended once its window is painted. A start
+// that has not ended by the deadline is killed and the benchmark stops with
+// an error, so a late or lost quit costs one deadline, never the whole run.
+bool StartOnce(const Installation& inst, int deadlineMs)
 {
-    Installation inst;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"KV_QUIT_AFTER_START"_s, u"1"_s);
     if (!env.contains(u"QT_QPA_PLATFORM"_s))
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(inst.Dir.path());
+    p.start(inst.Dir.filePath(u"Kavelin"_s), {});
+    if (!p.waitForStarted(deadlineMs))
+        return false;
+    if (!p.waitForFinished(deadlineMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void BM_StartToPaintedWindow(benchmark::State& state)
+{
+    Installation inst;
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(inst.Dir.path());
-        p.start(inst.Dir.filePath(u"Kavelin"_s), {});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-            state.SkipWithError("Kavelin did not start and end cleanly");
+        if (!StartOnce(inst, 30000)) {
+            state.SkipWithError("Kavelin did not start and end cleanly within 30 s");
             break;
         }
     }
@@ -85,17 +100,9 @@ void BM_StartWithToolsList(benchmark::State& state)
             return;
         }
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"KV_QUIT_AFTER_START"_s, u"1"_s);
-    if (!env.contains(u"QT_QPA_PLATFORM"_s))
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(inst.Dir.path());
-        p.start(inst.Dir.filePath(u"Kavelin"_s), {});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            state.SkipWithError("Kavelin did not start and end cleanly");
+        if (!StartOnce(inst, 120000)) {
+            state.SkipWithError("Kavelin did not start and end cleanly within 120 s");
             break;
         }
     }
