@@ -101,10 +101,14 @@ void TqxRowData::SetRow(TqxRecId r, const TqxRowView& from)
     for (int f = 0; f < FN; ++f) {
         if (from.IsNull(f))
             SetNull(r, f);
-        else if (FDefs[size_t(f)].Kind == TqxFieldKind::String)
+        else if (FDefs[size_t(f)].Kind == TqxFieldKind::String) {
+            // A text that stays keeps its bytes: an edit of a number adds no text.
+            if (const size_t at = size_t(r) * size_t(FN) + size_t(f); !FNulls[at] && Row(r).Bytes(f) == from.Bytes(f))
+                continue;
             SetBytes(r, f, from.Bytes(f));
-        else
+        } else {
             SetCell(r, f, from.Cells[f]);
+        }
     }
 }
 

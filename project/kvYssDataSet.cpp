@@ -540,21 +540,27 @@ void TkvYssDataSet::Regroup()
             groupOfKey[k] = groupOf.value(keyTexts[k]);
     for (Item& it : items)
         it.group = groupOfKey[size_t(it.key)];
+    // One packed key a item (group, other view's rank; old group, old line;
+    // stored order) sorts without reaching back into the items.
+    struct SortKey {
+        quint64 hi, lo;
+        int item;
+        bool operator<(const SortKey& o) const
+        {
+            return hi != o.hi ? hi < o.hi : (lo != o.lo ? lo < o.lo : item < o.item);
+        }
+    };
+    const auto biased = [](int v) { return quint64(quint32(v) ^ 0x80000000u); };
+    std::vector<SortKey> keysOf(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        keysOf[i] = {biased(it.group) << 32 | biased(otherKey[size_t(it.other)]), biased(it.oldGroup) << 32 | biased(it.oldNo),
+                     int(i)};
+    }
+    std::sort(keysOf.begin(), keysOf.end());
     std::vector<int> sorted(items.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::sort(sorted.begin(), sorted.end(), [&](int x, int y) {
-        const Item& a = items[size_t(x)];
-        const Item& b = items[size_t(y)];
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (const int ka = otherKey[size_t(a.other)], kb = otherKey[size_t(b.other)]; ka != kb)
-            return ka < kb;
-        if (a.oldGroup != b.oldGroup)
-            return a.oldGroup < b.oldGroup;
-        if (a.oldNo != b.oldNo)
-            return a.oldNo < b.oldNo;
-        return x < y; // equal keys keep their stored order
-    });
+    for (size_t i = 0; i < keysOf.size(); ++i)
+        sorted[i] = keysOf[i].item;
 
     struct Summary {
         int c = 0, n = 0;
