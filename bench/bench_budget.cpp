@@ -1,53 +1,58 @@
-// The budget sheet at the size of a large project: 5,000 items in 60 groups.
+// The budget sheet over sizes: from 1,000 to 1,000,000 items in 60 rooms
+// (5,000 items is the reference large project). Each cost should grow with
+// what it touches: a regrouping and an opening with the rows, an edit with
+// its group.
 
 #include "KavelinFiles.h"
+#include "LargeProject.h"
 #include "kvYssDataSet.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void fill(TkvYssDataSet& ds)
+const QByteArray& itemsPacket(int n)
 {
-    TqxField* type = ds.FieldByName(u"行类型"_s);
-    TqxField* place = ds.FieldByName(u"施工地点"_s);
-    TqxField* kind = ds.FieldByName(u"项目类别"_s);
-    TqxField* name = ds.FieldByName(u"项目名称"_s);
-    TqxField* price = ds.FieldByName(u"单价"_s);
-    TqxField* quantity = ds.FieldByName(u"数量"_s);
-    for (int i = 0; i < 5000; ++i) {
-        ds.Append();
-        type->SetAsInteger(rtItem);
-        place->SetAsString(u"房间%1"_s.arg(int((i * 7919) % 60), 2, 10, QChar(u'0')));
-        kind->SetAsString(u"工程%1"_s.arg(i % 13));
-        name->SetAsString(u"墙面乳胶漆第%1项"_s.arg(i));
-        price->SetAsFloat(10 + i % 97);
-        quantity->SetAsFloat(1.5 + i % 11);
-        ds.Post();
-    }
+    static std::map<int, QByteArray> packets;
+    auto it = packets.find(n);
+    if (it == packets.end())
+        it = packets.emplace(n, KvLarge::ItemsPacket(n)).first;
+    return it->second;
+}
+
+void load(TkvYssDataSet& ds, const benchmark::State& state)
+{
+    ds.LoadBudget(itemsPacket(int(state.range(0))));
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->RangeMultiplier(10)->Range(1000, 1000000)->Complexity();
 }
 
 void BM_Regroup(benchmark::State& state)
 {
     TkvYssDataSet ds;
-    fill(ds);
+    load(ds, state);
     bool byPlace = true;
     for (auto _ : state) {
         ds.SetGroupField(byPlace ? u"施工地点"_s : u"项目类别"_s);
         byPlace = !byPlace;
     }
     state.counters["groups"] = ds.GroupCount();
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Regroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regroup)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // One room up a place: the rows of two groups trade places in the view.
 void BM_MoveGroup(benchmark::State& state)
 {
     TkvYssDataSet ds;
-    fill(ds);
+    load(ds, state);
     ds.SetGroupField(u"施工地点"_s);
     TGroupInfo* group = ds.Groups(30);
     int delta = -1;
@@ -56,15 +61,17 @@ void BM_MoveGroup(benchmark::State& state)
         delta = -delta;
     }
     state.counters["groups"] = ds.GroupCount();
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_MoveGroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveGroup)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
+// The group edited holds a sixtieth of the items.
 void BM_QuantityEdit(benchmark::State& state)
 {
     TkvYssDataSet ds;
-    fill(ds);
+    load(ds, state);
     ds.SetGroupField(u"施工地点"_s);
-    ds.Locate(u"组号;行类型;序号"_s, QVariantList{30, int(rtItem), 40});
+    ds.Locate(u"组号;行类型;序号"_s, QVariantList{30, int(rtItem), 10});
     TqxField* quantity = ds.FieldByName(u"数量"_s);
     double q = 1;
     for (auto _ : state) {
@@ -72,26 +79,30 @@ void BM_QuantityEdit(benchmark::State& state)
         quantity->SetAsFloat(q += 0.5); // the amount follows; the post re-totals the group
         ds.Post();
     }
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_QuantityEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuantityEdit)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_TotalAmount(benchmark::State& state)
 {
     TkvYssDataSet ds;
-    fill(ds);
+    load(ds, state);
     ds.SetGroupField(u"施工地点"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(ds.TotalAmount());
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TotalAmount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TotalAmount)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
+// A saved project read back: the container, the budget packet and the
+// regrouping by the saved view.
 void BM_OpenProjectBudget(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"big.KVP"_s);
     {
         TkvYssDataSet ds;
-        fill(ds);
+        load(ds, state);
         ds.SetGroupField(u"施工地点"_s);
         TKVFile file;
         file.SaveSection(u"预算书"_s, ds.SaveToBytes());
@@ -106,8 +117,9 @@ void BM_OpenProjectBudget(benchmark::State& state)
         ds.SetGroupField(file.ReadValue(u"视图"_s));
         benchmark::DoNotOptimize(ds.GroupCount());
     }
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_OpenProjectBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectBudget)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -152,6 +152,10 @@ public:
     int CompareBookmarks(const TqxBookmark& a, const TqxBookmark& b) const;
     int RowOf(const TqxBookmark& bookmark) const; // 0-based row of this cursor, or -1
     TqxBookmark BookmarkAt(int row) const;
+    // The stored values of a row of this cursor (0-based, in its order and
+    // filter), read without moving to it: a walk over many rows pays no
+    // cursor or field machinery per row. Valid until the rows change.
+    TqxRowView RowAt(int row) const { return FStore->Data().Row(FView.At(row)); }
 
     // Attached views repaint once after a bulk change.
     void DisableControls();

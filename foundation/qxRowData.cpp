@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -102,10 +101,14 @@ void TqxRowData::SetRow(TqxRecId r, const TqxRowView& from)
     for (int f = 0; f < FN; ++f) {
         if (from.IsNull(f))
             SetNull(r, f);
-        else if (FDefs[size_t(f)].Kind == TqxFieldKind::String)
+        else if (FDefs[size_t(f)].Kind == TqxFieldKind::String) {
+            // A text that stays keeps its bytes: an edit of a number adds no text.
+            if (const size_t at = size_t(r) * size_t(FN) + size_t(f); !FNulls[at] && Row(r).Bytes(f) == from.Bytes(f))
+                continue;
             SetBytes(r, f, from.Bytes(f));
-        else
+        } else {
             SetCell(r, f, from.Cells[f]);
+        }
     }
 }
 
@@ -145,26 +148,34 @@ int TqxRowData::OrderPos(TqxRecId r) const
     return it != FOrder.end() && *it == r ? int(it - FOrder.begin()) : -1;
 }
 
-void TqxRowData::InsertAt(int pos, TqxRecId r)
+std::optional<qint64> TqxRowData::LabelAt(int pos) const
 {
     const auto count = int(FOrder.size());
-    auto labelFor = [&]() -> std::optional<qint64> {
-        if (count == 0)
-            return 0;
-        if (pos == count)
-            return FLabel[size_t(FOrder.back())] + kLabelStep;
-        if (pos == 0)
-            return FLabel[size_t(FOrder.front())] - kLabelStep;
+    qint64 label;
+    if (count == 0) {
+        label = 0;
+    } else if (pos == count) {
+        label = FLabel[size_t(FOrder.back())] + kLabelStep;
+    } else if (pos == 0) {
+        label = FLabel[size_t(FOrder.front())] - kLabelStep;
+    } else {
         const qint64 lo = FLabel[size_t(FOrder[size_t(pos - 1)])];
         const qint64 hi = FLabel[size_t(FOrder[size_t(pos)])];
         if (hi - lo < 2)
             return std::nullopt;
-        return lo + (hi - lo) / 2;
-    };
-    std::optional<qint64> label = labelFor();
-    if (!label || std::abs(*label) > (qint64(1) << 61)) {
+        label = lo + (hi - lo) / 2;
+    }
+    if (std::abs(label) > (qint64(1) << 61))
+        return std::nullopt;
+    return label;
+}
+
+void TqxRowData::InsertAt(int pos, TqxRecId r)
+{
+    std::optional<qint64> label = LabelAt(pos);
+    if (!label) {
         Relabel();
-        label = labelFor();
+        label = LabelAt(pos);
     }
     FLabel[size_t(r)] = *label;
     FLive[size_t(r)] = 1;

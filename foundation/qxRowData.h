@@ -6,6 +6,8 @@
 
 #include "qxRecord.h"
 
+#include <optional>
+
 struct TqxBookmark {
     qint32 Slot = -1;
     quint32 Serial = 0;
@@ -56,6 +58,9 @@ public:
     qint64 Label(TqxRecId r) const { return FLabel[size_t(r)]; }
     int OrderPos(TqxRecId r) const; // -1 when not live
     void InsertAt(int pos, TqxRecId r);
+    // Whether InsertAt(pos) finds room between the labels around pos; when
+    // not, it renumbers every label of the order.
+    bool InsertKeepsLabels(int pos) const { return LabelAt(pos).has_value(); }
     void RemoveAt(int pos);
     void SetOrder(std::vector<TqxRecId> order);
     TqxRecId AppendRow(); // a new slot at the end of the order (loading)
@@ -67,6 +72,7 @@ public:
 
 private:
     void Relabel();
+    std::optional<qint64> LabelAt(int pos) const;
     quint32 StoreText(QByteArrayView bytes);
 
     TqxFieldDefs FDefs;

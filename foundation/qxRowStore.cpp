@@ -3,6 +3,7 @@
 #include "qxErrors.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +31,35 @@ template<typename F> void TqxRowStore::Notify(F call)
 
 void TqxRowStore::Touch()
 {
-    if (!FHasBaseline) {
-        FBaseOrder = FData.Order();
-        FHasBaseline = true;
-    }
+    // Nothing is copied here: the baseline follows from the labels until
+    // they are renumbered.
+    FHasBaseline = true;
+}
+
+std::vector<TqxRecId> TqxRowStore::BaseOrder() const
+{
+    if (FBaseFixed)
+        return FBaseOrder;
+    std::vector<TqxRecId> stayed;
+    stayed.reserve(FData.Order().size());
+    for (const TqxRecId r : FData.Order())
+        if (!IsNew(r))
+            stayed.push_back(r);
+    std::vector<TqxRecId> deleted = FDeletedBase;
+    const auto byLabel = [this](TqxRecId a, TqxRecId b) { return FData.Label(a) < FData.Label(b); };
+    std::sort(deleted.begin(), deleted.end(), byLabel);
+    std::vector<TqxRecId> order;
+    order.reserve(stayed.size() + deleted.size());
+    std::merge(stayed.begin(), stayed.end(), deleted.begin(), deleted.end(), std::back_inserter(order), byLabel);
+    return order;
+}
+
+void TqxRowStore::FixBaseOrder()
+{
+    if (!FHasBaseline || FBaseFixed)
+        return;
+    FBaseOrder = BaseOrder();
+    FBaseFixed = true;
 }
 
 void TqxRowStore::MarkNew(TqxRecId r)
@@ -41,6 +67,7 @@ void TqxRowStore::MarkNew(TqxRecId r)
     if (FNew.size() <= size_t(r))
         FNew.resize(size_t(FData.SlotCount()), 0);
     FNew[size_t(r)] = 1;
+    FNewList.push_back(r);
 }
 
 TqxRecId TqxRowStore::Insert(const TqxRowView& values, TqxRecId before)
@@ -51,6 +78,8 @@ TqxRecId TqxRowStore::Insert(const TqxRowView& values, TqxRecId before)
     MarkNew(r);
     const int at = before >= 0 ? FData.OrderPos(before) : -1;
     const int pos = at >= 0 ? at : RowCount();
+    if (!FData.InsertKeepsLabels(pos))
+        FixBaseOrder();
     FData.InsertAt(pos, r);
     ++FChangeCount;
     Notify([&](TqxRowStoreClient* c) { c->StoreRowInserted(r, pos); });
@@ -65,8 +94,7 @@ bool TqxRowStore::Update(TqxRecId rec, const TqxRowView& values)
     if (FData.RowEquals(rec, values))
         return false;
     Touch();
-    const bool isNew = size_t(rec) < FNew.size() && FNew[size_t(rec)];
-    if (!isNew && !FOldCopy.contains(rec)) {
+    if (!IsNew(rec) && !FOldCopy.contains(rec)) {
         const TqxRecId copy = FData.NewSlot();
         FData.CopyRow(copy, rec);
         FOldCopy.emplace(rec, copy);
@@ -88,7 +116,7 @@ void TqxRowStore::Delete(TqxRecId rec)
     FData.RemoveAt(pos);
     ++FChangeCount;
     Notify([&](TqxRowStoreClient* c) { c->StoreRowDeleted(rec, pos); });
-    if (size_t(rec) < FNew.size() && FNew[size_t(rec)]) {
+    if (IsNew(rec)) {
         FNew[size_t(rec)] = 0;
         FData.FreeSlot(rec);
     } else {
@@ -106,7 +134,7 @@ void TqxRowStore::Empty()
     FData.SetOrder({});
     for (const TqxRecId r : rows) {
         ++FChangeCount;
-        if (size_t(r) < FNew.size() && FNew[size_t(r)]) {
+        if (IsNew(r)) {
             FNew[size_t(r)] = 0;
             FData.FreeSlot(r);
         } else {
@@ -122,10 +150,12 @@ void TqxRowStore::Replace(TqxRowData data)
     FData = std::move(data);
     FChangeCount = 0;
     FHasBaseline = false;
+    FBaseFixed = false;
     FBaseOrder.clear();
     FOldCopy.clear();
     FDeletedBase.clear();
     FNew.assign(size_t(FData.SlotCount()), 0);
+    FNewList.clear();
     Notify([](TqxRowStoreClient* c) { c->StoreReset(false); });
 }
 
@@ -142,9 +172,12 @@ void TqxRowStore::MergeChangeLog()
         FData.FreeSlot(r);
     FOldCopy.clear();
     FDeletedBase.clear();
-    std::fill(FNew.begin(), FNew.end(), 0);
+    for (const TqxRecId r : FNewList)
+        FNew[size_t(r)] = 0;
+    FNewList.clear();
     FBaseOrder.clear();
     FHasBaseline = false;
+    FBaseFixed = false;
     FChangeCount = 0;
     FData.CompactText();
 }
@@ -156,21 +189,24 @@ void TqxRowStore::CancelUpdates()
         return;
     }
     Notify([](TqxRowStoreClient* c) { c->StoreResetting(); });
+    std::vector<TqxRecId> base = BaseOrder();
     for (const auto& [rec, copy] : FOldCopy) {
         FData.CopyRow(rec, copy);
         FData.FreeSlot(copy);
     }
     FOldCopy.clear();
-    for (TqxRecId r = 0; r < TqxRecId(FNew.size()); ++r) {
+    for (const TqxRecId r : FNewList) {
         if (FNew[size_t(r)]) {
             FNew[size_t(r)] = 0;
             FData.FreeSlot(r);
         }
     }
+    FNewList.clear();
     FDeletedBase.clear();
-    FData.SetOrder(std::move(FBaseOrder));
+    FData.SetOrder(std::move(base));
     FBaseOrder.clear();
     FHasBaseline = false;
+    FBaseFixed = false;
     FChangeCount = 0;
     FData.CompactText();
     Notify([](TqxRowStoreClient* c) { c->StoreReset(true); });

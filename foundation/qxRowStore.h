@@ -5,7 +5,9 @@
 //
 // The store also keeps the change log: the state at the last merge (stored
 // order and the old values of edited rows), so that the changes can be
-// counted, merged or cancelled as a whole.
+// counted, merged or cancelled as a whole. Logging and merging cost what was
+// changed, not the size of the table: a table merged after every post (one
+// that keeps no undo history) pays per row it touches.
 
 #include "qxRowData.h"
 
@@ -71,16 +73,26 @@ public:
 private:
     void Touch();
     void MarkNew(TqxRecId r);
+    bool IsNew(TqxRecId r) const { return size_t(r) < FNew.size() && FNew[size_t(r)]; }
+    // The stored order at the last merge, from the rows that stayed and the
+    // rows deleted since; both keep the labels they had then.
+    std::vector<TqxRecId> BaseOrder() const;
+    // Before the labels are renumbered: the baseline is kept as a list.
+    void FixBaseOrder();
     template<typename F> void Notify(F call);
 
     TqxRowData FData;
     std::vector<TqxRowStoreClient*> FClients;
     int FChangeCount = 0;
     bool FHasBaseline = false;
-    std::vector<TqxRecId> FBaseOrder;                 // stored order at the last merge
+    // The stored order at the last merge, once the labels it was read from
+    // were renumbered; until then it follows from the labels (BaseOrder).
+    bool FBaseFixed = false;
+    std::vector<TqxRecId> FBaseOrder;
     std::unordered_map<TqxRecId, TqxRecId> FOldCopy; // edited row -> slot with its merged values
     std::vector<TqxRecId> FDeletedBase;               // rows of the baseline deleted since
     std::vector<quint8> FNew;                         // per slot: inserted since the last merge
+    std::vector<TqxRecId> FNewList;                   // the slots marked in FNew (some may be unmarked since)
     bool FReadOnly = false;
     int FCommitHold = 0;
     bool FCommitPending = false;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +221,37 @@ bool TkvYssDataSet::LocateSubtotal(int groupNo)
     return Active() && Locate(kGroupKeys, QVariantList{groupNo, int(rtSubtotal)});
 }
 
+bool TkvYssDataSet::GroupOrdered() const
+{
+    return Active() && !Filtered() && IndexFieldNames() == GroupIndex;
+}
+
+int TkvYssDataSet::GroupRow(int groupNo, int type) const
+{
+    // The index puts null numbers first, as Locate would meet them.
+    const int g = FieldByName(fGroupNo)->Index();
+    const int t = FieldByName(fType)->Index();
+    const auto before = [&](int row) {
+        const TqxRowView r = RowAt(row);
+        if (r.IsNull(g) || r.Int(g) != groupNo)
+            return r.IsNull(g) || r.Int(g) < groupNo;
+        return r.IsNull(t) || r.Int(t) < type;
+    };
+    int lo = 0;
+    int hi = RecordCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == RecordCount())
+        return -1;
+    const TqxRowView r = RowAt(lo);
+    return !r.IsNull(g) && r.Int(g) == groupNo && !r.IsNull(t) && r.Int(t) == type ? lo : -1;
+}
+
 bool TkvYssDataSet::IsGroupHeader() const
 {
     return Active() && !IsEmpty() && !FieldByName(fType)->IsNull() && FieldByName(fType)->AsInteger() == rtGroupHeader;
@@ -317,16 +350,22 @@ void TkvYssDataSet::Regroup()
     Locked lock(*this);
     ClearGroups();
 
-    // The generated rows go; the items stay.
+    // The generated rows go; the items stay. Rows are read in place (RowAt)
+    // and only the rows that change are visited with the cursor.
     ClearIndex();
     TqxField* type = FieldByName(fType);
-    First();
-    while (!Eof()) {
-        const int t = type->AsInteger();
-        if (!type->IsNull() && (t == rtGroupHeader || t == rtSubtotal))
+    const int typeIx = type->Index();
+    {
+        std::vector<TqxBookmark> generated;
+        for (int pos = 0, count = RecordCount(); pos < count; ++pos) {
+            const TqxRowView row = RowAt(pos);
+            if (!row.IsNull(typeIx) && (row.Int(typeIx) == rtGroupHeader || row.Int(typeIx) == rtSubtotal))
+                generated.push_back(BookmarkAt(pos));
+        }
+        for (const TqxBookmark& b : generated) {
+            GotoBookmark(b);
             Delete();
-        else
-            Next();
+        }
     }
 
     const bool byPlace = FGroupField == fPlace;
@@ -336,34 +375,93 @@ void TkvYssDataSet::Regroup()
     TqxField* otherField = otherName.isEmpty() ? nullptr : FindField(otherName);
     TqxField* no = FieldByName(fNo);
     TqxField* groupNo = FieldByName(fGroupNo);
-    TqxField* price = FieldByName(fPrice);
     TqxField* quantity = FieldByName(fQuantity);
     TqxField* name = FieldByName(fName);
+    const int noIx = no->Index();
+    const int groupIx = groupNo->Index();
+    const int priceIx = FieldByName(fPrice)->Index();
+    const int quantityIx = quantity->Index();
+    const int nameIx = name->Index();
 
-    // The items in stored order, with where they stood before.
+    // The items in stored order, with where they stood before. Texts are
+    // told apart by their bytes and turned into text once per distinct value.
     struct Item {
         int pos;
-        QString key;
-        QByteArray other;
-        int otherRank;
+        int key;   // distinct key text
+        int other; // distinct text of the other view's field
         int oldGroup, oldNo;
         int group = 0;
     };
     constexpr int unnumbered = std::numeric_limits<int>::max();
-    const TGroupOrder& otherOrder = GroupOrder(otherName);
-    QHash<QString, int> otherRanks;
-    for (qsizetype i = 0; i < otherOrder.size(); ++i)
-        if (!otherRanks.contains(otherOrder[i].Name))
-            otherRanks.insert(otherOrder[i].Name, int(i));
+    const auto isItem = [&](const TqxRowView& row) { return !row.IsNull(typeIx) && row.Int(typeIx) == rtItem; };
+    // A field that holds no text (never those of the two views) is read as
+    // text through the field, with the cursor.
+    const auto cursorTexts = [&](TqxField* field) {
+        std::vector<QString> texts;
+        for (First(); !Eof(); Next())
+            if (!type->IsNull() && type->AsInteger() == rtItem)
+                texts.push_back(field->AsString());
+        return texts;
+    };
+    const bool textKey = !keyField || keyField->Kind() == TqxFieldKind::String;
+    const bool textOther = !otherField || otherField->Kind() == TqxFieldKind::String;
+    const std::vector<QString> keyOfItem = textKey ? std::vector<QString>() : cursorTexts(keyField);
+    const std::vector<QString> otherOfItem = textOther ? std::vector<QString>() : cursorTexts(otherField);
+    std::vector<QString> keyTexts;
+    std::vector<QByteArray> otherBytes;
     std::vector<Item> items;
     int pos = 0;
-    for (First(); !Eof(); Next(), ++pos) {
-        if (type->IsNull() || type->AsInteger() != rtItem)
-            continue; // rows of other kinds keep out of the groups
-        const QString other = otherField ? otherField->AsString() : QString();
-        items.push_back({pos, keyField ? keyField->AsString() : QString(), Gbk::Encode(other),
-                         int(otherRanks.value(other, int(otherOrder.size()))),
-                         groupNo->IsNull() ? unnumbered : groupNo->AsInteger(), no->IsNull() ? unnumbered : no->AsInteger()});
+    {
+        std::unordered_map<std::string_view, int> keys;
+        std::unordered_map<std::string_view, int> others;
+        const auto distinct = [](std::unordered_map<std::string_view, int>& seen, QByteArrayView bytes, auto&& add) {
+            const std::string_view v(bytes.data(), size_t(bytes.size()));
+            const auto it = seen.find(v);
+            if (it != seen.end())
+                return it->second;
+            const int id = add(bytes);
+            seen.emplace(v, id);
+            return id;
+        };
+        // Keys read through a field are their own distinct values.
+        QHash<QString, int> keysRead;
+        QHash<QString, int> othersRead;
+        const int keyIx = textKey && keyField ? keyField->Index() : -1;
+        const int otherIx = textOther && otherField ? otherField->Index() : -1;
+        for (const int count = RecordCount(); pos < count; ++pos) {
+            const TqxRowView row = RowAt(pos);
+            if (!isItem(row))
+                continue; // rows of other kinds keep out of the groups
+            const size_t n = items.size();
+            int key;
+            if (textKey) {
+                key = distinct(keys, keyIx >= 0 ? row.Bytes(keyIx) : QByteArrayView(), [&](QByteArrayView b) {
+                    keyTexts.push_back(Gbk::Decode(b));
+                    return int(keyTexts.size()) - 1;
+                });
+            } else {
+                key = int(keysRead.value(keyOfItem[n], int(keyTexts.size())));
+                if (key == int(keyTexts.size())) {
+                    keysRead.insert(keyOfItem[n], key);
+                    keyTexts.push_back(keyOfItem[n]);
+                }
+            }
+            int other;
+            if (textOther) {
+                other = distinct(others, otherIx >= 0 ? row.Bytes(otherIx) : QByteArrayView(), [&](QByteArrayView b) {
+                    otherBytes.push_back(b.toByteArray());
+                    return int(otherBytes.size()) - 1;
+                });
+            } else {
+                other = int(othersRead.value(otherOfItem[n], int(otherBytes.size())));
+                if (other == int(otherBytes.size())) {
+                    othersRead.insert(otherOfItem[n], other);
+                    otherBytes.push_back(Gbk::Encode(otherOfItem[n]));
+                }
+            }
+            items.push_back({pos, key, other, row.IsNull(groupIx) ? unnumbered : row.Int(groupIx),
+                             row.IsNull(noIx) ? unnumbered : row.Int(noIx)});
+        }
     }
 
     // The groups: those of the order first, then the new ones by name.
@@ -371,8 +469,12 @@ void TkvYssDataSet::Regroup()
     QHash<QString, int> groupOf;
     std::vector<bool> kept;
     QSet<QString> present;
+    std::vector<bool> used(keyTexts.size(), false);
     for (const Item& it : items)
-        present.insert(it.key);
+        used[size_t(it.key)] = true;
+    for (size_t k = 0; k < keyTexts.size(); ++k)
+        if (used[k])
+            present.insert(keyTexts[k]);
     for (const TGroupOrderEntry& e : order) {
         if (groupOf.contains(e.Name))
             continue;
@@ -397,48 +499,106 @@ void TkvYssDataSet::Regroup()
     }
 
     // Inside a group: the other view's order, then the order the items stood
-    // in (their old group and line), then stored order.
+    // in (their old group and line), then stored order. The other view's
+    // texts are ranked once, so items compare by numbers alone.
+    std::vector<int> otherKey(otherBytes.size());
+    {
+        const TGroupOrder& otherOrder = GroupOrder(otherName);
+        QHash<QString, int> otherRanks;
+        for (qsizetype i = 0; i < otherOrder.size(); ++i)
+            if (!otherRanks.contains(otherOrder[i].Name))
+                otherRanks.insert(otherOrder[i].Name, int(i));
+        struct Other {
+            int rank;
+            QByteArray bytes; // as the text is written again
+        };
+        std::vector<Other> ranked;
+        ranked.reserve(otherBytes.size());
+        for (const QByteArray& b : otherBytes) {
+            const QString text = Gbk::Decode(b);
+            ranked.push_back({int(otherRanks.value(text, int(otherOrder.size()))), Gbk::Encode(text)});
+        }
+        std::vector<int> byRank(ranked.size());
+        std::iota(byRank.begin(), byRank.end(), 0);
+        const auto less = [&](int x, int y) {
+            const Other& a = ranked[size_t(x)];
+            const Other& b = ranked[size_t(y)];
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            return qxCompare::Bytes(a.bytes, b.bytes) < 0;
+        };
+        std::sort(byRank.begin(), byRank.end(), less);
+        for (size_t i = 0, k = 0; i < byRank.size(); ++i) {
+            if (i > 0 && less(byRank[i - 1], byRank[i]))
+                ++k;
+            otherKey[size_t(byRank[i])] = int(k);
+        }
+    }
+    std::vector<int> groupOfKey(keyTexts.size(), 0);
+    for (size_t k = 0; k < keyTexts.size(); ++k)
+        if (used[k])
+            groupOfKey[k] = groupOf.value(keyTexts[k]);
     for (Item& it : items)
-        it.group = groupOf.value(it.key);
+        it.group = groupOfKey[size_t(it.key)];
+    // One packed key a item (group, other view's rank; old group, old line;
+    // stored order) sorts without reaching back into the items.
+    struct SortKey {
+        quint64 hi, lo;
+        int item;
+        bool operator<(const SortKey& o) const
+        {
+            return hi != o.hi ? hi < o.hi : (lo != o.lo ? lo < o.lo : item < o.item);
+        }
+    };
+    const auto biased = [](int v) { return quint64(quint32(v) ^ 0x80000000u); };
+    std::vector<SortKey> keysOf(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        keysOf[i] = {biased(it.group) << 32 | biased(otherKey[size_t(it.other)]), biased(it.oldGroup) << 32 | biased(it.oldNo),
+                     int(i)};
+    }
+    std::sort(keysOf.begin(), keysOf.end());
     std::vector<int> sorted(items.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int x, int y) {
-        const Item& a = items[size_t(x)];
-        const Item& b = items[size_t(y)];
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.otherRank != b.otherRank)
-            return a.otherRank < b.otherRank;
-        if (const int c = qxCompare::Bytes(a.other, b.other); c != 0)
-            return c < 0;
-        if (a.oldGroup != b.oldGroup)
-            return a.oldGroup < b.oldGroup;
-        return a.oldNo < b.oldNo;
-    });
+    for (size_t i = 0; i < keysOf.size(); ++i)
+        sorted[i] = keysOf[i].item;
 
     struct Summary {
         int c = 0, n = 0;
         double t = 0;
     };
     std::vector<Summary> summaries(size_t(names.size()));
-    std::vector<std::pair<int, int>> numbers(size_t(pos), {0, 0}); // (group, line) by stored position
+    struct Number {
+        int pos, group, line;
+    };
+    std::vector<Number> numbers(items.size());
     for (const int i : sorted) {
         const Item& it = items[size_t(i)];
-        numbers[size_t(it.pos)] = {it.group + 1, ++summaries[size_t(it.group)].c};
+        numbers[size_t(i)] = {it.pos, it.group + 1, ++summaries[size_t(it.group)].c};
     }
-    pos = 0;
-    for (First(); !Eof(); Next(), ++pos) {
-        const auto [a, c] = numbers[size_t(pos)];
-        if (a == 0)
-            continue;
-        Summary& s = summaries[size_t(a - 1)];
-        s.t += RoundMoney(price->AsFloat()) * quantity->AsFloat();
-        if (!name->AsString().isEmpty())
+    // Totals in stored order, as the rows are met; then the rows whose
+    // numbers change, the only ones that are written.
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const Number& num = numbers[i];
+        const TqxRowView row = RowAt(num.pos);
+        Summary& s = summaries[size_t(num.group - 1)];
+        s.t += RoundMoney(row.IsNull(priceIx) ? 0 : row.Float(priceIx)) * (row.IsNull(quantityIx) ? 0 : row.Float(quantityIx));
+        if (!row.Bytes(nameIx).isEmpty())
             ++s.n;
-        if (groupNo->IsNull() || no->IsNull() || groupNo->AsInteger() != a || no->AsInteger() != c) {
+        if (row.IsNull(groupIx) || row.IsNull(noIx) || row.Int(groupIx) != num.group || row.Int(noIx) != num.line)
+            changed.push_back(i);
+    }
+    std::vector<TqxBookmark> changedRows;
+    changedRows.reserve(changed.size());
+    for (const size_t i : changed)
+        changedRows.push_back(BookmarkAt(numbers[i].pos));
+    for (size_t k = 0; k < changed.size(); ++k) {
+        const Number& num = numbers[changed[k]];
+        if (BookmarkValid(changedRows[k])) {
+            GotoBookmark(changedRows[k]);
             Edit();
-            no->SetAsInteger(c);
-            groupNo->SetAsInteger(a);
+            no->SetAsInteger(num.line);
+            groupNo->SetAsInteger(num.group);
             Post();
         }
     }
@@ -541,13 +701,21 @@ double TkvYssDataSet::TotalAmount() const
         return 0;
     TqxDataSet walk;
     walk.CloneCursor(const_cast<TkvYssDataSet&>(*this));
-    TqxField* type = walk.FieldByName(fType);
-    TqxField* group = walk.FieldByName(fGroupNo);
-    TqxField* amount = walk.FieldByName(fAmount);
+    const int type = walk.FieldByName(fType)->Index();
+    const int group = walk.FieldByName(fGroupNo)->Index();
+    const int amount = walk.FieldByName(fAmount)->Index();
     std::map<int, double> sums;
-    for (walk.First(); !walk.Eof(); walk.Next())
-        if (type->AsInteger() < rtSubtotal && !amount->IsNull())
-            sums[group->AsInteger()] += amount->AsFloat();
+    auto last = sums.end();
+    const int count = walk.RecordCount();
+    for (int pos = 0; pos < count; ++pos) {
+        const TqxRowView row = walk.RowAt(pos);
+        if ((row.IsNull(type) ? 0 : row.Int(type)) >= rtSubtotal || row.IsNull(amount))
+            continue;
+        const int no = row.IsNull(group) ? 0 : row.Int(group);
+        if (last == sums.end() || last->first != no)
+            last = sums.try_emplace(no, 0.0).first;
+        last->second += row.Float(amount);
+    }
     double total = 0;
     for (const auto& g : FGroups)
         if (const auto it = sums.find(g->GroupNo); it != sums.end())
@@ -627,6 +795,8 @@ void TGroupInfo::SetGroupName(const QString& value)
 
 void TGroupInfo::UpdateSubtotal()
 {
+    if (UpdateSubtotalInPlace())
+        return;
     TkvYssDataSet::Locked lock(*DataSet);
     TqxDataSet walk;
     walk.CloneCursor(*DataSet, true);
@@ -651,16 +821,80 @@ void TGroupInfo::UpdateSubtotal()
     DataSet->MergeChangeLog();
 }
 
+// The same sums as the walk, read from the group's rows alone: an edit costs
+// what its group holds, not what the budget holds.
+bool TGroupInfo::UpdateSubtotalInPlace()
+{
+    TkvYssDataSet& ds = *DataSet;
+    if (!ds.GroupOrdered())
+        return false;
+    const int header = ds.GroupRow(GroupNo, rtGroupHeader);
+    if (header < 0)
+        return false;
+    TkvYssDataSet::Locked lock(ds);
+    const int type = ds.FieldByName(fType)->Index();
+    const int amount = ds.FieldByName(fAmount)->Index();
+    const int name = ds.FieldByName(fName)->Index();
+    double total = 0;
+    int count = 0;
+    const int rows = ds.RecordCount();
+    for (int pos = header + 1; pos < rows; ++pos) {
+        const TqxRowView row = ds.RowAt(pos);
+        if (!row.IsNull(type) && row.Int(type) == rtSubtotal)
+            break;
+        if (!row.IsNull(amount))
+            total += row.Float(amount);
+        if (!row.IsNull(name))
+            ++count;
+    }
+    const int subtotal = ds.GroupRow(GroupNo, rtSubtotal);
+    if (subtotal < 0)
+        return true;
+    TqxDataSet walk;
+    walk.CloneCursor(ds);
+    walk.GotoBookmark(ds.BookmarkAt(subtotal));
+    walk.Edit();
+    walk.FieldByName(fAmount)->SetAsFloat(RoundMoney(total));
+    walk.FieldByName(fQuantity)->SetAsFloat(count);
+    walk.Post();
+    ds.MergeChangeLog();
+    return true;
+}
+
 double TGroupInfo::FieldSum(const QString& fieldName) const
 {
+    double sum = 0;
+    if (FieldSumInPlace(DataSet->FieldByName(fieldName)->Index(), sum))
+        return sum;
     TqxDataSet walk;
     walk.CloneCursor(*DataSet, true);
     TqxField* type = walk.FieldByName(fType);
     TqxField* field = walk.FieldByName(fieldName);
-    double sum = 0;
     if (!walk.Locate(kGroupKeys, QVariantList{GroupNo, int(rtGroupHeader)}))
         return 0;
     for (; !walk.Eof() && !(type->AsInteger() == rtSubtotal && !type->IsNull()); walk.Next())
         sum += field->AsFloat();
     return sum;
+}
+
+bool TGroupInfo::FieldSumInPlace(int field, double& sum) const
+{
+    const TkvYssDataSet& ds = *DataSet;
+    const TqxFieldKind kind = ds.Fields(field)->Kind();
+    if (!ds.GroupOrdered() || (kind != TqxFieldKind::Float && kind != TqxFieldKind::Money && kind != TqxFieldKind::Integer))
+        return false;
+    const int header = ds.GroupRow(GroupNo, rtGroupHeader);
+    if (header < 0)
+        return false;
+    const int type = ds.FieldByName(fType)->Index();
+    const int rows = ds.RecordCount();
+    sum = 0;
+    for (int pos = header; pos < rows; ++pos) {
+        const TqxRowView row = ds.RowAt(pos);
+        if (!row.IsNull(type) && row.Int(type) == rtSubtotal)
+            break;
+        if (!row.IsNull(field))
+            sum += kind == TqxFieldKind::Integer ? double(row.Int(field)) : row.Float(field);
+    }
+    return true;
 }

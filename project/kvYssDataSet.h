@@ -38,6 +38,11 @@ public:
     double FieldSum(const QString& fieldName) const;
 
 private:
+    // Both read the group's rows in place when the dataset's rows stand in
+    // group order; false when they do not, and the cursor walk does it.
+    bool UpdateSubtotalInPlace();
+    bool FieldSumInPlace(int field, double& sum) const;
+
     QString FGroupName;
 };
 
@@ -131,6 +136,11 @@ private:
     void Unlock();
     class Locked;
     void Renumber(int groupNo);
+    // With the group index and no filter the rows of a group stand together,
+    // header, items, subtotal: a group's row is found by binary search.
+    bool GroupOrdered() const;
+    // The first row of the group of that type (a row of this cursor), or -1.
+    int GroupRow(int groupNo, int type) const;
     // The order of the current view follows its group list.
     void SyncGroupOrder();
     void ApplyAmountRule(TqxField* sender);

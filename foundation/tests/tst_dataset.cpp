@@ -34,6 +34,8 @@ private Q_SLOTS:
     void cloneSharesRowsAndChanges();
     void cloneHasOwnOrderFilterAndPosition();
     void changeLog();
+    void cancelRestoresTheMergedOrder_data();
+    void cancelRestoresTheMergedOrder();
     void bookmarks();
     void disableControlsNests();
     void tableFiles();
@@ -541,6 +543,89 @@ void TestDataSet::changeLog()
     t.MergeChangeLog();
     t.CancelUpdates();
     QCOMPARE(t.RecordCount(), 4);
+}
+
+void TestDataSet::cancelRestoresTheMergedOrder_data()
+{
+    // Enough inserts into one gap of the stored order renumber it as a whole;
+    // the order at the last merge must survive that.
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QStringList>("changed");
+    QTest::newRow("deletes at both ends and inside") << 0 << QStringList{u"b"_s, u"d"_s};
+    QTest::newRow("many inserts into one gap") << 1 << QStringList{u"a"_s};
+    QTest::newRow("a row deleted, then many inserts where it stood") << 2 << QStringList{u"a"_s};
+    QTest::newRow("emptied, then filled again") << 3 << QStringList{u"p"_s, u"q"_s};
+    QTest::newRow("many inserts at the front, then deletes") << 4 << QStringList{u"b"_s, u"d"_s};
+}
+
+void TestDataSet::cancelRestoresTheMergedOrder()
+{
+    QFETCH(int, operation);
+    QFETCH(QStringList, changed);
+    TqxDataSet t;
+    Create(t, ItemDefs());
+    Fill(t, {{u"a"_s, u"一"_s}, {u"b"_s, u"二"_s}, {u"c"_s, u"三"_s}, {u"d"_s, u"四"_s}, {u"e"_s, u"五"_s}});
+    t.MergeChangeLog();
+    const auto insertBefore = [&](const QString& name, int count) {
+        t.Locate(u"项目名称"_s, name);
+        for (int i = 0; i < count; ++i) { // each before the one inserted last
+            t.Insert();
+            t.FieldByName(u"项目名称"_s)->SetAsString(u"n%1"_s.arg(i));
+            t.Post();
+        }
+    };
+    const auto remove = [&](const QString& name) {
+        QVERIFY(t.Locate(u"项目名称"_s, name));
+        t.Delete();
+    };
+    t.Locate(u"项目名称"_s, u"c"_s);
+    t.Edit();
+    t.FieldByName(u"类别"_s)->SetAsString(u"改"_s);
+    t.Post();
+    switch (operation) {
+    case 0:
+        remove(u"a"_s);
+        remove(u"e"_s);
+        remove(u"c"_s);
+        break;
+    case 1:
+        insertBefore(u"c"_s, 60);
+        remove(u"d"_s);
+        break;
+    case 2:
+        remove(u"c"_s);
+        insertBefore(u"d"_s, 60);
+        remove(u"b"_s);
+        break;
+    case 3:
+        t.EmptyDataSet();
+        Fill(t, {{u"p"_s}, {u"q"_s}});
+        break;
+    case 4:
+        insertBefore(u"a"_s, 70);
+        remove(u"a"_s);
+        remove(u"e"_s);
+        break;
+    }
+    for (const QString& name : changed) {
+        QVERIFY(t.Locate(u"项目名称"_s, name));
+        t.Edit();
+        t.FieldByName(u"数量"_s)->SetAsInteger(9);
+        t.Post();
+    }
+    t.CancelUpdates();
+    QCOMPARE(t.ChangeCount(), 0);
+    QCOMPARE(Column(t, u"项目名称"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}));
+    QCOMPARE(Column(t, u"类别"_s), (QStringList{u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s}));
+    QCOMPARE(Column(t, u"数量"_s), QStringList(5));
+    // What was merged stays merged: the next cancel keeps this order.
+    insertBefore(u"b"_s, 30);
+    t.MergeChangeLog();
+    remove(u"a"_s);
+    t.CancelUpdates();
+    QCOMPARE(t.RecordCount(), 35);
+    QCOMPARE(Column(t, u"项目名称"_s).first(), u"a"_s);
+    QCOMPARE(Column(t, u"项目名称"_s)[31], u"b"_s);
 }
 
 void TestDataSet::bookmarks()

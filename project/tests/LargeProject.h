@@ -1,7 +1,8 @@
 #pragma once
 // The reference large project: 5,000 items in 60 rooms, entered in no order
 // of their rooms, shown by place. Benchmarks time the windows on it and
-// whole-task tests page through it.
+// whole-task tests page through it; the benchmarks that follow a cost over
+// sizes ask for more items in the same 60 rooms.
 
 #include "KavelinFiles.h"
 #include "kvYssDataSet.h"
@@ -10,22 +11,43 @@
 
 namespace KvLarge {
 
-inline bool WriteProject(const QString& path)
+// The item rows alone, in the order they were entered, as a budget packet.
+inline QByteArray ItemsPacket(int items = 5000)
+{
+    using namespace Qt::StringLiterals;
+    // A plain table: filling does not depend on what the budget does per post.
+    TqxDataSet ds;
+    ds.SetFieldDefs(TkvYssDataSet::BudgetFieldDefs());
+    ds.CreateDataSet();
+    TqxField* type = ds.FieldByName(u"行类型"_s);
+    TqxField* place = ds.FieldByName(u"施工地点"_s);
+    TqxField* kind = ds.FieldByName(u"项目类别"_s);
+    TqxField* name = ds.FieldByName(u"项目名称"_s);
+    TqxField* unit = ds.FieldByName(u"单位"_s);
+    TqxField* price = ds.FieldByName(u"单价"_s);
+    TqxField* quantity = ds.FieldByName(u"数量"_s);
+    TqxField* amount = ds.FieldByName(u"金额"_s);
+    for (int i = 0; i < items; ++i) {
+        ds.Append();
+        type->SetAsInteger(rtItem);
+        place->SetAsString(u"房间%1"_s.arg(int((qint64(i) * 7919) % 60), 2, 10, QChar(u'0')));
+        kind->SetAsString(u"工程%1"_s.arg(i % 13));
+        name->SetAsString(u"墙面乳胶漆第%1项"_s.arg(i));
+        unit->SetAsString(u"平方米"_s);
+        price->SetAsFloat(10 + i % 97);
+        quantity->SetAsFloat(1.5 + i % 11);
+        amount->SetAsFloat((10 + i % 97) * (1.5 + i % 11)); // as the budget's amount rule sets it
+        ds.Post();
+    }
+    ds.MergeChangeLog();
+    return ds.SaveToBytes();
+}
+
+inline bool WriteProject(const QString& path, int items = 5000)
 {
     using namespace Qt::StringLiterals;
     TkvYssDataSet ds;
-    TqxField* type = ds.FieldByName(u"行类型"_s);
-    for (int i = 0; i < 5000; ++i) {
-        ds.Append();
-        type->SetAsInteger(rtItem);
-        ds.FieldByName(u"施工地点"_s)->SetAsString(u"房间%1"_s.arg(int((i * 7919) % 60), 2, 10, QChar(u'0')));
-        ds.FieldByName(u"项目类别"_s)->SetAsString(u"工程%1"_s.arg(i % 13));
-        ds.FieldByName(u"项目名称"_s)->SetAsString(u"墙面乳胶漆第%1项"_s.arg(i));
-        ds.FieldByName(u"单位"_s)->SetAsString(u"平方米"_s);
-        ds.FieldByName(u"单价"_s)->SetAsFloat(10 + i % 97);
-        ds.FieldByName(u"数量"_s)->SetAsFloat(1.5 + i % 11);
-        ds.Post();
-    }
+    ds.LoadBudget(ItemsPacket(items));
     ds.SetGroupField(u"施工地点"_s);
     TKVFile file;
     file.SaveSection(u"预算书"_s, ds.SaveToBytes());

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void changedOncePerOperation_data();
     void changedOncePerOperation();
     void amountFollowsPriceAndQuantity();
+    void subtotalsFollowEveryChange_data();
+    void subtotalsFollowEveryChange();
     void loadBudgetPacket();
     void groupsKeepTheirOrder();
     void moveGroup_data();
@@ -353,6 +355,134 @@ void TestBudget::amountFollowsPriceAndQuantity()
     FDs->FieldByName(u"数量"_s)->SetAsFloat(5);
     QCOMPARE(FDs->FieldByName(u"金额"_s)->AsFloat(), 1.1102);
     FDs->Cancel();
+}
+
+void TestBudget::subtotalsFollowEveryChange_data()
+{
+    // A group's subtotal and sums are read from its own rows only; after any
+    // change the rows move under them, and they must still be the group's.
+    QTest::addColumn<int>("operation");
+    QTest::newRow("quantity of an item") << 0;
+    QTest::newRow("price of the last group's last item") << 1;
+    QTest::newRow("an item inserted, then filled") << 2;
+    QTest::newRow("rows of two groups deleted, then an edit") << 3;
+    QTest::newRow("a group moved, then an edit in it") << 4;
+    QTest::newRow("the other view, then an edit") << 5;
+    QTest::newRow("the packet read again, then an edit") << 6;
+    QTest::newRow("a group added, then an item in it") << 7;
+    QTest::newRow("a group renamed, then an edit") << 8;
+}
+
+void TestBudget::subtotalsFollowEveryChange()
+{
+    QFETCH(int, operation);
+    // Amounts with two decimals: the regrouping's sums and the edits' sums agree.
+    const QString places[] = {u"客厅"_s, u"厨房"_s, u"餐厅"_s, u"书房"_s};
+    for (int i = 0; i < 24; ++i)
+        AddItem(*FDs, {places[i % 4], u"工程%1"_s.arg(i % 3), i % 5 == 4 ? QString() : u"项%1"_s.arg(i), 10.5 + i, double(1 + i % 3)});
+    FDs->SetGroupField(u"施工地点"_s);
+    const auto editQuantity = [&](int groupNo, int line, double quantity) {
+        QVERIFY(FDs->Locate(u"组号;行类型;序号"_s, QVariantList{groupNo, int(rtItem), line}));
+        FDs->Edit();
+        FDs->FieldByName(u"数量"_s)->SetAsFloat(quantity);
+        FDs->Post();
+    };
+    switch (operation) {
+    case 0:
+        editQuantity(2, 3, 7.25);
+        break;
+    case 1:
+        QVERIFY(FDs->Locate(u"组号;行类型;序号"_s, QVariantList{4, int(rtItem), 6}));
+        FDs->Edit();
+        FDs->FieldByName(u"单价"_s)->SetAsFloat(99.99);
+        FDs->Post();
+        break;
+    case 2:
+        QVERIFY(FDs->Locate(u"组号;行类型;序号"_s, QVariantList{3, int(rtItem), 2}));
+        FDs->InsertItem(FDs->FindGroupByNo(3));
+        FDs->Edit();
+        FDs->FieldByName(u"项目名称"_s)->SetAsString(u"新项"_s);
+        FDs->FieldByName(u"单价"_s)->SetAsFloat(12.5);
+        FDs->FieldByName(u"数量"_s)->SetAsFloat(4);
+        FDs->Post();
+        break;
+    case 3: {
+        QList<TqxBookmark> rows;
+        for (const auto& [g, no] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{3, 2}}) {
+            QVERIFY(FDs->Locate(u"组号;行类型;序号"_s, QVariantList{g, int(rtItem), no}));
+            rows << FDs->GetBookmark();
+        }
+        FDs->DeleteRows(rows);
+        editQuantity(3, 1, 2.5);
+        break;
+    }
+    case 4:
+        QVERIFY(FDs->MoveGroup(FDs->Groups(2), -1));
+        editQuantity(FDs->Groups(1)->GroupNo, 4, 3.5);
+        break;
+    case 5:
+        FDs->SetGroupField(u"项目类别"_s);
+        editQuantity(2, 2, 6);
+        break;
+    case 6: {
+        const QByteArray packet = FDs->SaveToBytes();
+        FDs->LoadBudget(packet);
+        FDs->SetGroupField(u"施工地点"_s);
+        editQuantity(4, 1, 8);
+        break;
+    }
+    case 7: {
+        TGroupInfo* added = FDs->AddGroup(u"阳台"_s);
+        FDs->AppendItem(added);
+        FDs->Edit();
+        FDs->FieldByName(u"项目名称"_s)->SetAsString(u"栏杆"_s);
+        FDs->FieldByName(u"单价"_s)->SetAsFloat(30);
+        FDs->FieldByName(u"数量"_s)->SetAsFloat(2);
+        FDs->Post();
+        editQuantity(1, 2, 5);
+        break;
+    }
+    case 8:
+        FDs->FindGroupByNo(2)->SetGroupName(u"阳台"_s);
+        editQuantity(2, 2, 9);
+        break;
+    }
+
+    // Every group against a plain walk over all rows in group order.
+    TqxDataSet walk;
+    walk.CloneCursor(*FDs);
+    walk.SetIndexFieldNames(TkvYssDataSet::GroupIndex);
+    double total = 0;
+    for (int i = 0; i < FDs->GroupCount(); ++i) {
+        const TGroupInfo* g = FDs->Groups(i);
+        double sum = 0;
+        double quantities = 0;
+        int named = 0;
+        int subtotals = 0;
+        for (walk.First(); !walk.Eof(); walk.Next()) {
+            if (walk.FieldByName(u"组号"_s)->AsInteger() != g->GroupNo)
+                continue;
+            const int type = walk.FieldByName(u"行类型"_s)->AsInteger();
+            if (type == rtSubtotal) {
+                ++subtotals;
+                continue;
+            }
+            quantities += walk.FieldByName(u"数量"_s)->AsFloat();
+            if (type != rtItem)
+                continue;
+            sum += walk.FieldByName(u"金额"_s)->AsFloat();
+            if (!walk.FieldByName(u"项目名称"_s)->AsString().isEmpty())
+                ++named;
+        }
+        QCOMPARE(subtotals, 1);
+        QVERIFY(FDs->LocateSubtotal(g->GroupNo));
+        QCOMPARE(FDs->FieldByName(u"金额"_s)->AsFloat(), sum);
+        QCOMPARE(FDs->FieldByName(u"数量"_s)->AsInteger(), named);
+        QCOMPARE(g->FieldSum(u"金额"_s), sum);
+        QCOMPARE(g->FieldSum(u"数量"_s), quantities);
+        total += sum;
+    }
+    QCOMPARE(FDs->TotalAmount(), total);
 }
 
 void TestBudget::loadBudgetPacket()
