@@ -162,6 +162,9 @@ void TDataModule_Data::DataModuleCreate(const TAppGlobalInfo& info)
     OpenTable(CDS_SYSItems, ItemFieldDefs(), ItemsKey, info);
     OpenTable(CDS_SYSItemCate, ItemCateFieldDefs(), ItemCateKey, info);
     CDS_SYSItems.SetIndexFieldNames(u"项目类别;项目名称"_s);
+    // The library is written in the order it is opened in, so that the next
+    // start finds it sorted.
+    CDS_SYSItems.SetSaveInIndexOrder(true);
     CDS_Memos.SetIndexFieldNames(u"备注"_s);
     CDS_TempItems.SetFieldDefs(ItemFieldDefs());
     CDS_TempItems.CreateDataSet();

@@ -3,8 +3,11 @@
 // a comparison, and a category further down the tree narrows the filters of
 // all those above it.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 class TqxDataSet;
 
@@ -29,3 +32,31 @@ struct TItemCate {
 // lacks (or names none) does not narrow; Latin letters compare without
 // regard to case, everything else as it stands.
 bool PassesCategoryFilter(const QList<const TItemCate*>& rootToNode, const TqxDataSet& items);
+
+// The same filters made ready for testing every row of an item table: the
+// fields are found once and the values folded once, and a text compares as
+// stored, so a row costs no text conversion. The answers are those of
+// PassesCategoryFilter, row for row.
+class TCategoryFilter {
+public:
+    TCategoryFilter() = default;
+    explicit TCategoryFilter(const QList<const TItemCate*>& rootToNode);
+
+    // The active row of items.
+    bool Passes(const TqxDataSet& items) const;
+
+private:
+    struct TStep {
+        QString FieldName;
+        int Mode;
+        QString Value;    // Latin letters in upper case
+        QByteArray Bytes; // the same in GBK
+        bool ByBytes;     // the value has a GBK form: rows compare as stored
+        mutable int Field = -1; // in the item table
+    };
+    void Resolve(const TqxDataSet& items) const;
+
+    std::vector<TStep> FSteps;
+    mutable const TqxDataSet* FItems = nullptr;
+    mutable int FFieldCount = -1;
+};

@@ -1,6 +1,7 @@
-// The item library window over a library of 50,000 items, offscreen:
-// choosing a category, which rebuilds the window's filtered view of the
-// library and repaints the item grid.
+// The item library window over libraries of 1,000 to 1,000,000 items,
+// offscreen: choosing a category, which rebuilds the window's filtered view
+// of the library and repaints the item grid. The cost should grow with the
+// library and no faster.
 
 #include "AppClasses.h"
 #include "DataModule_App.h"
@@ -20,6 +21,7 @@ namespace {
 
 void BM_ChooseCategory(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(u"Data"_s));
     const QString stage = QStringLiteral(KV_PRISTINE_STAGE_DIR);
@@ -32,7 +34,7 @@ void BM_ChooseCategory(benchmark::State& state)
         items.CreateDataSet();
         const QString kinds[] = {u"材料"_s, u"门窗工程"_s, u"电器工程"_s, u"油漆工程"_s, u"地板工程"_s};
         const QString names[] = {u"防滑地砖"_s, u"铝合金推拉窗"_s, u"石膏板吊顶"_s, u"乳胶漆"_s, u"实木地板"_s};
-        for (int i = 0; i < 50000; ++i)
+        for (int i = 0; i < count; ++i)
             items.AppendRecord({QString(), QString(), kinds[i % 5], QString(names[i * 7 % 5] + u"第%1号"_s.arg(i)), u"平方米"_s,
                                 100.0 + i % 300, QVariant(), u"人工费"_s, u"x%1"_s.arg(i)});
         items.SaveToFile(dir.filePath(u"Data/ItemsDB"_s));
@@ -55,8 +57,9 @@ void BM_ChooseCategory(benchmark::State& state)
         window.qxDBGrid1->viewport()->repaint();
     }
     state.counters["shown"] = window.CDS_SYSItems.RecordCount();
+    state.SetComplexityN(count);
 }
-BENCHMARK(BM_ChooseCategory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseCategory)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,13 @@
-// The quick-input panel of the budget sheet over an item library of 50,000
-// rows, offscreen; every step ends with the panel painted into an image:
-//   open          the item-name page opened on a row (0: no category, the
-//                 whole library; 1: a category, filtered row by row)
+// The quick-input panel of the budget sheet over item libraries of 1,000 to
+// 1,000,000 rows, offscreen; every step ends with the panel painted into an
+// image, and every benchmark reports how its cost grows with the library:
+//   open          the item-name page opened on a row (no category: the
+//                 whole library; a category: filtered row by row)
 //   type          one keystroke in the input box: a query code that only
-//                 rows near the end of the library start with (0), or a
-//                 text no query code starts with, so the names are searched too (1)
+//                 rows near the end of the library start with (code), or a
+//                 text no query code starts with, so the names are searched
+//                 too (name), or the single first letter of a code, which a
+//                 twenty-sixth of the library starts with (letter)
 //   arrow         Down in the input box: the lookup moves, the text follows
 //   keyword       a keyword chosen, then cleared: two filter passes
 
@@ -22,13 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kItems = 50000;
 
 const QStringList kCategories = {u"材料"_s,     u"拆除工程"_s, u"橱柜工程"_s, u"地板工程"_s,   u"电器工程"_s,
                                  u"吊顶工程"_s, u"门窗工程"_s, u"其他"_s,     u"砌粉工程"_s,   u"墙裙工程"_s,
@@ -53,11 +55,11 @@ struct Host {
     QImage Image{TkvLookupPanel::PanelWidth, TkvLookupPanel::PreferredHeight, QImage::Format_ARGB32_Premultiplied};
     QStringList LateCodes;
 
-    Host()
+    explicit Host(int items)
     {
         Data.CDS_SYSItems.SetFieldDefs(TDataModule_Data::ItemFieldDefs());
         Data.CDS_SYSItems.CreateDataSet();
-        for (int i = 0; i < kItems; ++i)
+        for (int i = 0; i < items; ++i)
             Data.CDS_SYSItems.AppendRecord({QString(), QString(), kCategories[i % kCategories.size()],
                                             QString(kWords[i % kWords.size()] + (i % 5 == 0 ? u"安装"_s : u"项目"_s) +
                                                     QString::number(i)),
@@ -65,7 +67,7 @@ struct Host {
                                             i % 3 == 0 ? u"人工费"_s : QString(), queryCode(i)});
         Data.CDS_SYSItems.MergeChangeLog();
         Data.CDS_SYSItems.SetIndexFieldNames(u"项目类别;项目名称"_s);
-        for (int i = kItems - 50; i < kItems; ++i)
+        for (int i = std::max(0, items - 50); i < items; ++i)
             LateCodes << queryCode(i);
         Data.CDS_SYSItemCate.SetFieldDefs(TDataModule_Data::ItemCateFieldDefs());
         Data.CDS_SYSItemCate.CreateDataSet();
@@ -119,17 +121,22 @@ struct Host {
 
 std::unique_ptr<Host> gHost;
 
-Host& host()
+// One library at a time: the largest takes a good part of the memory.
+Host& host(benchmark::State& state)
 {
-    if (!gHost)
-        gHost = std::make_unique<Host>();
+    const int items = int(state.range(0));
+    if (!gHost || gHost->Data.CDS_SYSItems.RecordCount() != items) {
+        gHost.reset();
+        gHost = std::make_unique<Host>(items);
+    }
+    state.SetComplexityN(items);
     return *gHost;
 }
 
-void BM_LookupOpen(benchmark::State& state)
+void BM_LookupOpen(benchmark::State& state, bool category)
 {
-    Host& h = host();
-    h.SetCategory(state.range(0) ? u"电器工程"_s : QString());
+    Host& h = host(state);
+    h.SetCategory(category ? u"电器工程"_s : QString());
     for (auto _ : state) {
         h.Open();
         h.Paint();
@@ -137,30 +144,40 @@ void BM_LookupOpen(benchmark::State& state)
     state.counters["offered"] = h.Panel->CDS_LookUp.RecordCount();
     h.SetCategory(QString());
 }
-BENCHMARK(BM_LookupOpen)->Arg(0)->Arg(1)->ArgName("category")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LookupOpen, all, false)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LookupOpen, category, true)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
 
-void BM_LookupType(benchmark::State& state)
+enum TTyped { tyCode, tyName, tyLetter };
+
+void BM_LookupType(benchmark::State& state, TTyped typed)
 {
-    Host& h = host();
+    Host& h = host(state);
     h.Open();
     QLineEdit* input = h.Panel->Edit_SelectInput;
     int i = 0;
     for (auto _ : state) {
-        // The last character of a code typed onto the ones before it.
-        const QString code = state.range(0) ? u"卫生间"_s + QString::number(i % 10) : h.LateCodes[i % h.LateCodes.size()];
+        // The last character of a text typed onto the ones before it.
+        QString text;
+        switch (typed) {
+        case tyCode: text = h.LateCodes[i % h.LateCodes.size()]; break;
+        case tyName: text = u"卫生间"_s + QString::number(i % 10); break;
+        case tyLetter: text = QString(QChar(u'a' + i % 26)); break;
+        }
         state.PauseTiming();
-        input->setText(code.chopped(1));
+        input->setText(text.chopped(1));
         state.ResumeTiming();
-        QTest::keyClick(input, code.back().toLatin1());
+        QTest::keyClick(input, text.back().toLatin1());
         h.Paint();
         ++i;
     }
 }
-BENCHMARK(BM_LookupType)->Arg(0)->Arg(1)->ArgName("names")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LookupType, code, tyCode)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LookupType, name, tyName)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LookupType, letter, tyLetter)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 void BM_LookupArrow(benchmark::State& state)
 {
-    Host& h = host();
+    Host& h = host(state);
     h.Open();
     QLineEdit* input = h.Panel->Edit_SelectInput;
     int i = 0;
@@ -169,11 +186,11 @@ void BM_LookupArrow(benchmark::State& state)
         h.Paint();
     }
 }
-BENCHMARK(BM_LookupArrow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupArrow)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 void BM_LookupKeyword(benchmark::State& state)
 {
-    Host& h = host();
+    Host& h = host(state);
     h.Open();
     QComboBox* box = h.Panel->ComboBox_LookUpKey;
     for (auto _ : state) {
@@ -184,7 +201,7 @@ void BM_LookupKeyword(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2); // per keyword change: the time over items/s
 }
-BENCHMARK(BM_LookupKeyword)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupKeyword)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

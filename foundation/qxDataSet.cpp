@@ -4,11 +4,19 @@
 #include "qxChangeRecorder.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
+#include "qxLocateIndex.h"
 #include "qxPacket.h"
 
 #include <QIODevice>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Below this many rows reading them all is as quick as keeping an index.
+constexpr size_t kIndexedLocateRows = 1000;
+
+} // namespace
 
 // While it lives, the fields read the given row (or the edit buffer).
 class TqxDataSet::ActiveRowScope {
@@ -894,18 +902,17 @@ int TqxDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, Tqx
     }
 
     const TqxRowData& data = FStore->Data();
-    const std::vector<TqxRecId>& rows = FView.Rows();
-    for (size_t pos = 0; pos < rows.size(); ++pos) {
-        const TqxRowView row = data.Row(rows[pos]);
-        bool match = true;
+    const auto matches = [&](TqxRecId rec) {
+        const TqxRowView row = data.Row(rec);
         for (const Key& k : keys) {
+            bool match;
             if (k.kind == TqxFieldKind::String) {
                 match = partial ? qxCompare::StartsWith(row.Bytes(k.f), k.bytes, folded)
                                 : qxCompare::Equal(row.Bytes(k.f), k.bytes, folded);
             } else if (k.isNull || row.IsNull(k.f)) {
                 match = k.isNull && row.IsNull(k.f);
             } else if (k.asText) {
-                ActiveRowScope scope(*this, rows[pos], false);
+                ActiveRowScope scope(*this, rec, false);
                 const QString text = Fields(k.f)->AsString();
                 const Qt::CaseSensitivity cs = folded ? Qt::CaseInsensitive : Qt::CaseSensitive;
                 match = partial ? text.startsWith(k.text, cs) : text.compare(k.text, cs) == 0;
@@ -926,12 +933,49 @@ int TqxDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, Tqx
                 match = v == k.number;
             }
             if (!match)
-                break;
+                return false;
         }
-        if (match)
-            return int(pos);
+        return true;
+    };
+
+    const std::vector<TqxRecId>& rows = FView.Rows();
+    const auto text = std::find_if(keys.begin(), keys.end(), [](const Key& k) { return k.kind == TqxFieldKind::String; });
+    if (text == keys.end() || data.Order().size() < kIndexedLocateRows) {
+        for (size_t pos = 0; pos < rows.size(); ++pos)
+            if (matches(rows[pos]))
+                return int(pos);
+        return -1;
     }
-    return -1;
+
+    // The rows the index offers for the text are few, or the rows in order
+    // soon hold a match: the two are read by turns, and whichever ends first
+    // gives the answer, so a search costs about the lesser of the two.
+    const std::span<const TqxRecId> candidates =
+        TqxLocateIndex::Of(FStore)->Candidates(text->f, text->bytes, partial);
+    constexpr size_t kScanTurn = 64;
+    constexpr size_t kCandidateTurn = 16;
+    int best = -1;
+    size_t scanned = 0;
+    size_t offered = 0;
+    for (;;) {
+        const size_t scanEnd = std::min(best >= 0 ? size_t(best) : rows.size(), scanned + kScanTurn);
+        for (; scanned < scanEnd; ++scanned)
+            if (matches(rows[scanned]))
+                return int(scanned);
+        if (scanned >= (best >= 0 ? size_t(best) : rows.size()))
+            return best; // every earlier row read: none matched
+        const size_t offerEnd = std::min(candidates.size(), offered + kCandidateTurn);
+        for (; offered < offerEnd; ++offered) {
+            const TqxRecId rec = candidates[offered];
+            if (!matches(rec))
+                continue;
+            const int pos = FView.Find(rec);
+            if (pos >= 0 && (best < 0 || pos < best))
+                best = pos;
+        }
+        if (offered >= candidates.size())
+            return best;
+    }
 }
 
 bool TqxDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TqxLocateOptions options)
@@ -1087,6 +1131,8 @@ void TqxDataSet::LoadFromBytes(const QByteArray& bytes, const QString& sourceNam
 QByteArray TqxDataSet::SaveToBytes() const
 {
     CheckActive();
+    if (FSaveInIndexOrder && !FView.Key().empty())
+        return TqxPacket::Write(FStore->Data(), FView.AllRows());
     return TqxPacket::Write(FStore->Data());
 }
 

@@ -187,6 +187,11 @@ public:
     bool OpenTableFile(const QString& fileName);
     // Merge the change log, then save.
     void SaveTableFile(const QString& fileName);
+    // Whether this cursor writes the rows in its index order rather than the
+    // stored order: a large table always opened with one index then loads
+    // already in it, and needs no sort.
+    bool SaveInIndexOrder() const { return FSaveInIndexOrder; }
+    void SetSaveInIndexOrder(bool value) { FSaveInIndexOrder = value; }
 
     TqxDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
     TqxDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
@@ -277,6 +282,7 @@ private:
     bool FOverrideBuffer = false;  // ... or the edit buffer
 
     QString FIndexFieldNames;
+    bool FSaveInIndexOrder = false;
     QString FFilterText;
     bool FFiltered = false;
     TqxFilterOptions FFilterOptions;

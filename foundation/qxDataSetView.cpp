@@ -51,7 +51,11 @@ void TqxDataSetView::Rebuild()
         for (const int f : FKey)
             FKeyKinds.push_back(FData->Kind(f));
         FSorted = FData->Order();
-        std::sort(FSorted.begin(), FSorted.end(), [this](TqxRecId a, TqxRecId b) { return Less(a, b); });
+        // A table saved in its index order loads in it: one pass tells, and
+        // spares the sort of a large library at every start.
+        const auto less = [this](TqxRecId a, TqxRecId b) { return Less(a, b); };
+        if (!std::is_sorted(FSorted.begin(), FSorted.end(), less))
+            std::sort(FSorted.begin(), FSorted.end(), less);
     }
     BuildShown();
 }

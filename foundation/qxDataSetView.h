@@ -36,6 +36,8 @@ public:
             return FShown;
         return FKey.empty() ? FData->Order() : FSorted;
     }
+    // Every row in this view's order, whatever the filter.
+    const std::vector<TqxRecId>& AllRows() const { return FKey.empty() ? FData->Order() : FSorted; }
     int Count() const { return FData ? int(Rows().size()) : 0; }
     TqxRecId At(int pos) const { return Rows()[size_t(pos)]; }
     int Find(TqxRecId rec) const; // -1 when not shown

@@ -100,6 +100,14 @@ bool TqxField::IsNull() const
     return row.IsNull(FIndex);
 }
 
+QByteArrayView TqxField::AsGbk() const
+{
+    const TqxRowView row = FDataSet->ActiveRow();
+    if (FDef.Kind != TqxFieldKind::String || row.IsNull(FIndex))
+        return {};
+    return row.Bytes(FIndex);
+}
+
 QString TqxField::AsString() const
 {
     const TqxRowView row = FDataSet->ActiveRow();

@@ -6,6 +6,7 @@
 
 #include "qxFieldDef.h"
 
+#include <QByteArrayView>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -40,6 +41,10 @@ public:
 
     bool IsNull() const;
     QString AsString() const;  // null: empty text
+    // A text value as stored, in GBK; empty for null and for other kinds.
+    // Valid until the row or the table changes: for comparing many rows
+    // without decoding each.
+    QByteArrayView AsGbk() const;
     qint32 AsInteger() const;  // null: 0
     double AsFloat() const;    // null: 0
     bool AsBoolean() const;    // null: false

@@ -521,11 +521,15 @@ TqxRowData TqxPacket::Read(QByteArrayView bytes, const QString& sourceName)
 
 QByteArray TqxPacket::Write(const TqxRowData& data)
 {
+    return Write(data, data.Order());
+}
+
+QByteArray TqxPacket::Write(const TqxRowData& data, const std::vector<TqxRecId>& rows)
+{
     const TqxFieldDefs& defs = data.Defs();
     const int n = int(defs.size());
     const int nullBytes = (n + 3) / 4;
     const QByteArray head = descriptors(defs);
-    const std::vector<TqxRecId>& rows = data.Order();
     qsizetype fixedPerRow = 1 + nullBytes;
     for (const TqxFieldDef& d : defs)
         fixedPerRow += valueSize(d);

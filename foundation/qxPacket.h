@@ -21,6 +21,8 @@ public:
 
     // A merged packet of the table's current rows: status 0, no change log.
     static QByteArray Write(const TqxRowData& data);
+    // The same with the rows in the given order (each live row once).
+    static QByteArray Write(const TqxRowData& data, const std::vector<TqxRecId>& rows);
 
     // Checks a structure before a table is made from it; throws EKavelinErr.
     static void CheckDefs(const TqxFieldDefs& defs);

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void postedChangesAreWrittenAtOnce_data();
     void postedChangesAreWrittenAtOnce();
     void saveItemsWritesOnce();
+    void libraryIsWrittenInItsOrder_data();
+    void libraryIsWrittenInItsOrder();
     void exitWritesWhatFailedBefore_data();
     void exitWritesWhatFailedBefore();
     void damagedTableFile_data();
@@ -330,6 +332,55 @@ void TestDataModule::saveItemsWritesOnce()
     FData->SaveItems();
     QVERIFY(fileHolds(file(u"ItemsDB"_s), u"项目名称"_s, u"改过"_s));
     QVERIFY(FPrompter->Records.empty());
+}
+
+// The item library is written in the order it is opened in (category, then
+// name), whatever order it was loaded or edited in, so that the next start
+// finds it sorted; the other tables keep their stored order.
+void TestDataModule::libraryIsWrittenInItsOrder_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("item moved to another category") << u"move"_s;
+    QTest::newRow("item appended") << u"append"_s;
+    QTest::newRow("item being typed, saved") << u"save"_s;
+}
+
+void TestDataModule::libraryIsWrittenInItsOrder()
+{
+    QFETCH(QString, edit);
+    create();
+    TqxDataSet& items = FData->CDS_SYSItems;
+    TqxDataSet stored;
+    stored.CloneCursor(items);
+    const auto column = [](TqxDataSet& t) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(u"项目类别"_s)->AsString() + u'/' + t.FieldByName(u"项目名称"_s)->AsString();
+        return out;
+    };
+    items.Last();
+    if (edit == u"move"_s) {
+        items.Edit();
+        items.FieldByName(u"项目类别"_s)->SetAsString(u"材料"_s);
+        items.Post();
+    } else if (edit == u"append"_s) {
+        items.AppendRecord({QString(), QString(), u"吊顶工程"_s, u"新的吊顶"_s});
+    } else {
+        items.Edit();
+        items.FieldByName(u"项目类别"_s)->SetAsString(u"材料"_s);
+        items.FieldByName(u"项目名称"_s)->SetAsString(u"A改过"_s);
+        FData->SaveItems();
+    }
+    const QStringList sorted = column(items);
+    const QStringList inSession = column(stored);
+    QVERIFY(sorted != inSession); // the session keeps its stored order
+
+    TqxDataSet written;
+    written.LoadFromFile(file(u"ItemsDB"_s));
+    QCOMPARE(column(written), sorted);
+    FData.reset();
+    create();
+    QCOMPARE(column(FData->CDS_SYSItems), sorted);
 }
 
 // A write that fails when a change is posted (a full disk) is told then, and

@@ -88,7 +88,7 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     kvTreeView1->setMinimumWidth(80);
     connect(kvTreeView1, &TkvTreeView::Change, this, &TForm_ItemTemp::CategoryChanged);
 
-    CDS_SYSItems.OnFilterRecord = [this](TqxDataSet* ds, bool& accept) { accept = PassesCategoryFilter(FPath, *ds); };
+    CDS_SYSItems.OnFilterRecord = [this](TqxDataSet* ds, bool& accept) { accept = FFilter.Passes(*ds); };
     CDS_SYSItems.CloneCursor(FData.CDS_SYSItems);
     DataSource_Items = new TqxDataSource(&CDS_SYSItems, this);
     DataSource_Items->setObjectName(u"DataSource_Items"_s);
@@ -265,6 +265,7 @@ void TForm_ItemTemp::ShowCategory(QTreeWidgetItem* node)
         FPathRecords.append(*c);
     for (const TItemCate& c : FPathRecords)
         FPath.append(&c);
+    FFilter = TCategoryFilter(FPath);
     CDS_SYSItems.CloneCursor(FData.CDS_SYSItems);
     CDS_SYSItems.SetFiltered(false);
     CDS_SYSItems.SetFiltered(true);

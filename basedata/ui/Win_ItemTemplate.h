@@ -101,5 +101,6 @@ private:
     // reach into tree nodes that a refresh may free.
     QList<TItemCate> FPathRecords;
     QList<const TItemCate*> FPath;
+    TCategoryFilter FFilter;
     int FClipboardCount = 0;
 };

@@ -6,7 +6,13 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace KvTable;
+
+// A change made to a table (first) or through a second cursor over it.
+using TLocateEdit = std::function<void(TqxDataSet& table, TqxDataSet& other)>;
+Q_DECLARE_METATYPE(TLocateEdit)
 
 class TestTableQuery : public QObject {
     Q_OBJECT
@@ -18,6 +24,10 @@ private Q_SLOTS:
     void locate();
     void locateBoolean();
     void locateWhatGbkCannotHold();
+    void locateLargeTable_data();
+    void locateLargeTable();
+    void locateFollowsEdits_data();
+    void locateFollowsEdits();
     void filter_data();
     void filter();
     void malformedFilter_data();
@@ -185,6 +195,181 @@ void TestTableQuery::locateWhatGbkCannotHold()
         QVERIFY(!t.Locate(u"名称"_s, u"木안"_s, options));
         QVERIFY(t.Locate(u"名称"_s, u"木?"_s, options));
     }
+}
+
+// Tables past a thousand rows are searched through an index of the text;
+// the answers must be those of reading the rows in order. Codes are two or
+// three letters of mixed case, so that a prefix is shared by many rows;
+// names start alike too.
+namespace {
+
+QString codeOf(int i)
+{
+    QString code;
+    for (int n = i; code.size() < 2 || n > 0; n /= 26)
+        code.append(QChar((i % 3 ? u'a' : u'A') + n % 26));
+    return code;
+}
+
+void fillLarge(TqxDataSet& t, int rows)
+{
+    Create(t, {{u"查询码"_s, TqxFieldKind::String, 10, false},
+               {u"项目名称"_s, TqxFieldKind::String, 40, false},
+               {u"类别"_s, TqxFieldKind::String, 20, false},
+               {u"数量"_s, TqxFieldKind::Integer, 0, false}});
+    const QString kinds[] = {u"木工"_s, u"油漆"_s, u"水电"_s};
+    for (int i = 0; i < rows; ++i)
+        t.AppendRecord({i % 17 == 0 ? QVariant() : QVariant(codeOf(i)), u"铝合金窗%1号"_s.arg(i * 7 % rows),
+                        kinds[i % 3], i % 5});
+}
+
+QString upperLatin(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return text;
+}
+
+// The row a plain walk over the texts of a field, in the cursor's order, finds; or -1.
+int walkFind(const QStringList& column, const QString& key, TqxLocateOptions options)
+{
+    const bool folded = options & loCaseInsensitive;
+    const QString wanted = folded ? upperLatin(key) : key;
+    for (int i = 0; i < column.size(); ++i) {
+        const QString text = folded ? upperLatin(column[i]) : column[i];
+        // A null text is the empty one, which every text starts with.
+        if (options & loPartialKey ? QStringView(text).left(wanted.size()) == wanted : text == wanted)
+            return i;
+    }
+    return -1;
+}
+
+// Every probe with every option set, against the walk.
+void checkLocates(TqxDataSet& t, const QStringList& probes)
+{
+    for (const QString& field : {u"查询码"_s, u"项目名称"_s}) {
+        const QStringList column = Column(t, field);
+        for (const QString& key : probes) {
+            for (const int o : {0, int(loCaseInsensitive), int(loPartialKey), int(loCaseInsensitive | loPartialKey)}) {
+                const TqxLocateOptions options(o);
+                const int expected = walkFind(column, key, options);
+                const QByteArray what = (field + u' ' + key + u' ' + QString::number(o)).toUtf8();
+                t.First();
+                const bool found = t.Locate(field, key, options);
+                QVERIFY2(found == (expected >= 0), what.constData());
+                QVERIFY2(t.RecNo() == (found ? expected + 1 : 1), what.constData());
+            }
+        }
+    }
+}
+
+const QStringList kProbes = {u"b"_s,    u"B"_s,     u"ab"_s,   u"cDe"_s,       u"zz"_s,     u"qqqq"_s, u""_s,
+                             u"铝"_s,   u"铝合金窗1"_s, u"铝合金窗12号"_s, u"窗"_s, u"新"_s,  u"NEW"_s};
+
+} // namespace
+
+void TestTableQuery::locateLargeTable_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("view");
+    for (const int rows : {900, 3000}) {
+        for (const QString& view : {u"stored"_s, u"filtered"_s, u"indexed"_s, u"indexed and filtered"_s})
+            QTest::addRow("%d rows, %s", rows, qPrintable(view)) << rows << view;
+    }
+}
+
+void TestTableQuery::locateLargeTable()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, view);
+    TqxDataSet table;
+    fillLarge(table, rows);
+    TqxDataSet t;
+    t.CloneCursor(table);
+    if (view.startsWith(u"indexed"_s))
+        t.SetIndexFieldNames(u"类别;项目名称"_s);
+    if (view.endsWith(u"filtered"_s)) {
+        t.OnFilterRecord = [](TqxDataSet* ds, bool& accept) { accept = ds->FieldByName(u"数量"_s)->AsInteger() != 2; };
+        t.SetFiltered(true);
+    }
+    checkLocates(t, kProbes);
+    // Two fields: the text narrows, the number decides.
+    for (const int n : {0, 3}) {
+        QVERIFY(t.Locate(u"项目名称;数量"_s, QVariantList{u"铝合金窗21号"_s, n}, {}) ==
+                (walkFind(Column(t, u"项目名称"_s), u"铝合金窗21号"_s, {}) >= 0 &&
+                 t.Lookup(u"项目名称"_s, u"铝合金窗21号"_s, u"数量"_s).toInt() == n));
+    }
+}
+
+void TestTableQuery::locateFollowsEdits_data()
+{
+    using TEdit = TLocateEdit;
+    QTest::addColumn<TEdit>("edit");
+    const auto setRow = [](TqxDataSet& t, int recNo, const QString& code, const QString& name) {
+        t.SetRecNo(recNo);
+        t.Edit();
+        t.FieldByName(u"查询码"_s)->SetAsString(code);
+        t.FieldByName(u"项目名称"_s)->SetAsString(name);
+        t.Post();
+    };
+    QTest::newRow("post") << TEdit([=](TqxDataSet& t, TqxDataSet&) {
+        setRow(t, 2000, u"new"_s, u"新窗"_s);
+        setRow(t, 5, u"BA"_s, u"铝合金窗1"_s);
+    });
+    QTest::newRow("post through another cursor")
+        << TEdit([=](TqxDataSet&, TqxDataSet& other) { setRow(other, 1500, u"NEWER"_s, u"新门"_s); });
+    QTest::newRow("insert and append") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        t.SetRecNo(10);
+        t.InsertRecord({u"neW"_s, u"新的"_s, u"木工"_s, 1});
+        t.AppendRecord({u"b"_s, u"铝"_s, u"木工"_s, 1});
+    });
+    QTest::newRow("delete") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        for (const int recNo : {1, 2, 28, 2999}) {
+            t.SetRecNo(recNo);
+            t.Delete();
+        }
+    });
+    QTest::newRow("delete, then a row in its place") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        t.AppendRecord({u"qqqq"_s, u"新"_s});
+        t.Last();
+        t.Delete();
+        t.AppendRecord({u"new"_s, u"窗"_s});
+    });
+    QTest::newRow("cancel updates") << TEdit([=](TqxDataSet& t, TqxDataSet&) {
+        t.MergeChangeLog();
+        setRow(t, 3, u"new"_s, u"新"_s);
+        t.AppendRecord({u"qqqq"_s});
+        t.CancelUpdates();
+    });
+    QTest::newRow("bulk import") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        for (int i = 0; i < 1500; ++i)
+            t.AppendRecord({u"NEW%1"_s.arg(i), u"新%1"_s.arg(i)});
+    });
+    QTest::newRow("reload") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        TqxDataSet other;
+        fillLarge(other, 1200);
+        other.AppendRecord({u"new"_s, u"新"_s});
+        t.LoadFromBytes(other.SaveToBytes());
+    });
+    QTest::newRow("emptied and filled") << TEdit([](TqxDataSet& t, TqxDataSet&) {
+        t.EmptyDataSet();
+        for (int i = 0; i < 1100; ++i)
+            t.AppendRecord({codeOf(i * 3), u"新%1"_s.arg(i)});
+    });
+}
+
+void TestTableQuery::locateFollowsEdits()
+{
+    QFETCH(TLocateEdit, edit);
+    TqxDataSet t;
+    fillLarge(t, 3000);
+    TqxDataSet other;
+    other.CloneCursor(t);
+    checkLocates(t, kProbes); // the index is built here
+    edit(t, other);
+    checkLocates(t, kProbes);
+    checkLocates(other, kProbes);
 }
 
 void TestTableQuery::locateBoolean()

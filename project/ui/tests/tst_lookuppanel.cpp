@@ -187,6 +187,8 @@ private Q_SLOTS:
     void enterCommits_data();
     void enterCommits();
     void everyItemByItsCode();
+    void largeLibraryFollowsEdits_data();
+    void largeLibraryFollowsEdits();
     void filledCellMatches_data();
     void filledCellMatches();
     void placeClick();
@@ -424,6 +426,74 @@ void TestLookupPanel::everyItemByItsCode()
             missed << code + u' ' + items.FieldByName(kName)->AsString() + u" → "_s + p->CurrentText();
     }
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u'\n')));
+}
+
+// A library of thousands of items is searched through an index; what typing
+// finds must follow every change of the library made while the program runs,
+// as a walk through the items in their order would find it.
+void TestLookupPanel::largeLibraryFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found"); // the entry's name; empty: no match
+    QTest::newRow("as loaded") << QString() << u"DX1200"_s << u"大批项目1200"_s;
+    QTest::newRow("code changed") << u"code"_s << u"zqx"_s << u"大批项目1200"_s;
+    QTest::newRow("old code gone") << u"code"_s << u"dx1200"_s << QString();
+    QTest::newRow("item added before") << u"insert"_s << u"dx12"_s << u"插入的项目"_s;
+    QTest::newRow("item deleted") << u"delete"_s << u"dx1200"_s << QString();
+    QTest::newRow("name of a deleted item") << u"delete"_s << u"大批项目1200"_s << QString();
+    QTest::newRow("changes cancelled") << u"cancel"_s << u"dx1200"_s << u"大批项目1200"_s;
+    QTest::newRow("library loaded again") << u"reload"_s << u"dx1200"_s << QString();
+}
+
+void TestLookupPanel::largeLibraryFollowsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    TqxDataSet& items = FShipped->Data.CDS_SYSItems;
+    const auto addItems = [&](int count) {
+        const TqxCommitHold once(items);
+        for (int i = 0; i < count; ++i)
+            items.AppendRecord({QString(), QString(), QString(), u"大批项目%1"_s.arg(i), u"个"_s, 1.0, QVariant(),
+                                QString(), u"dx%1"_s.arg(i)});
+    };
+    addItems(1500);
+    FHost = std::make_unique<THost>(*FShipped, kPlace);
+    FHost->NewItemIn(u"厨房"_s, kName);
+    FHost->Open(kName);
+    FHost->Type(u"dx1"_s); // the index is made here
+    FHost->Key(Qt::Key_Escape);
+
+    TqxDataSet other; // as another window would change the library
+    other.CloneCursor(items);
+    QVERIFY(other.Locate(u"查询码"_s, u"dx1200"_s));
+    if (edit == u"code"_s) {
+        other.Edit();
+        other.FieldByName(u"查询码"_s)->SetAsString(u"ZQX"_s);
+        other.Post();
+    } else if (edit == u"insert"_s) {
+        other.Locate(u"查询码"_s, u"dx0"_s);
+        other.InsertRecord({QString(), QString(), QString(), u"插入的项目"_s, u"个"_s, 1.0, QVariant(), QString(), u"dx12"_s});
+    } else if (edit == u"delete"_s) {
+        other.Delete();
+    } else if (edit == u"cancel"_s) {
+        const TqxCommitHold unsaved(items); // else the deletion is written and merged at once
+        other.Delete();
+        items.CancelUpdates();
+    } else if (edit == u"reload"_s) {
+        items.OpenTableFile(qEnvironmentVariable("KV_PRISTINE_STAGE_DIR") + u"/Data/ItemsDB"_s);
+        items.SetIndexFieldNames(u"项目类别;项目名称"_s);
+        addItems(1100);
+    }
+
+    FHost->NewItemIn(u"厨房"_s, kName);
+    FHost->Open(kName);
+    TkvLookupPanel* p = FHost->Panel;
+    FHost->Type(typed);
+    QCOMPARE(p->Matched(), !found.isEmpty());
+    if (!found.isEmpty())
+        QCOMPARE(p->CurrentText(), found);
 }
 
 // A panel opened on a cell that holds a text starts from that text and
