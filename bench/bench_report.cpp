@@ -153,13 +153,13 @@ BENCHMARK(BM_FourReportsToPdf)->Apply(sizes)->Unit(benchmark::kMillisecond)->Com
 // its items, its subtotal, and the total at the end.
 QByteArray budgetCsv(const TkvReportRows& rows)
 {
-    auto line = [](const QStringList& cells) {
+    auto line = [](const QStringList& cells) -> QString {
         QStringList quoted;
         for (const QString& c : cells)
             quoted.append(c.isEmpty() ? QString() : QString(u"\""_s + QString(c).replace(u"\""_s, u"\"\""_s) + u"\""_s));
         return quoted.join(u',') + u'\n';
     };
-    auto money = [](double d) { return QString::number(d, 'f', 2); };
+    auto money = [](double d) -> QString { return QString::number(d, 'f', 2); };
     QString out = line({u"序号"_s, u"项目名称"_s, u"单位"_s, u"数量"_s, u"单价(元)"_s, u"金额(元)"_s, u"工艺做法及说明"_s});
     const int number = rows.FieldIndex(u"序号"_s), name = rows.FieldIndex(u"项目名称"_s),
               group = rows.FieldIndex(u"组号"_s), place = rows.FieldIndex(u"施工地点"_s),
