@@ -537,7 +537,7 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.Rect = QRectF(x0 + kCellPadX, kCellPadY, width, 0);
         op.Color = def.Style.Color.isValid() ? def.Style.Color.rgb() : 0xff000000;
         op.Text = shown;
-        texts.append(op);
+        texts.append(std::move(op));
     }
     row.Height = height + 2 * kCellPadY;
     const double left = FColX.first(), right = FColX.last();
@@ -546,12 +546,12 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.What = Op::FillRect;
         op.Rect = QRectF(left, 0, right - left, row.Height);
         op.Color = def.Style.Fill.rgb();
-        row.Ops.append(op);
+        row.Ops.append(std::move(op));
     }
     for (Op& op : texts) {
         op.Rect.setHeight(height);
         op.Glyphs = Glyphs(op.Font, op.Text, op.Flags, op.Rect.size());
-        row.Ops.append(op);
+        row.Ops.append(std::move(op));
     }
     auto line = [&](double x0, double y0, double x1, double y1, double w) {
         Op op;
@@ -559,7 +559,7 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.Rect = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         op.Width = w;
         op.Color = kLineColour;
-        row.Ops.append(op);
+        row.Ops.append(std::move(op));
     };
     if (table.Frame == TkvReportTable::Grid) {
         const double w = mm(0.2);
@@ -588,7 +588,7 @@ void Layout::Put(const Row& row)
     QList<TkvPreparedReport::Op>& ops = FPages.last().Ops;
     for (TkvPreparedReport::Op op : row.Ops) {
         op.Rect.translate(0, FY);
-        (op.What == TkvPreparedReport::Op::DrawLine ? FRules : ops).append(op);
+        (op.What == TkvPreparedReport::Op::DrawLine ? FRules : ops).append(std::move(op));
     }
     FY += row.Height;
 }
@@ -803,7 +803,9 @@ QList<TkvPreparedReport::Page> Layout::Run()
         FTarget = i;
         Place(T.Header, top, s, false);
         Place(T.Footer, bottom - footerHeight, s, false);
-        FPages[i].Ops += body;
+        FPages[i].Ops.reserve(FPages[i].Ops.size() + body.size());
+        for (TkvPreparedReport::Op& op : body)
+            FPages[i].Ops.append(std::move(op));
     }
     FTarget = -1;
     return FPages;
