@@ -3,10 +3,14 @@
 #include "qxErrors.h"
 
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +30,11 @@ void TkvPreparedReport::PaintPage(QPainter& painter, int page, double deviceDpi)
     if (page < 0 || page >= FPages.size())
         return;
     const Page& p = FPages[page];
+    // PDF, printers and images take the glyphs shaped at layout as they are.
+    // A picture (the preview records its pages as pictures) keeps only text
+    // it is given as characters; glyphs alone it would store as outlines.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool glyphs = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster);
     painter.save();
     painter.scale(deviceDpi / DotsPerInch, deviceDpi / DotsPerInch);
     int font = -1;
@@ -43,14 +52,52 @@ void TkvPreparedReport::PaintPage(QPainter& painter, int page, double deviceDpi)
             penSet = true;
         }
     };
+    // The glyphs of neighbouring texts go out together, one run for each
+    // font: a PDF states font, colour and place anew for every run it is
+    // given, which for a table of short cells weighs more than the glyphs.
+    struct Batch {
+        QRawFont Font;
+        QList<quint32> Indexes;
+        QList<QPointF> Positions;
+    };
+    QList<Batch> batches;
+    auto flush = [&] {
+        for (const Batch& b : std::as_const(batches)) {
+            QGlyphRun run;
+            run.setRawFont(b.Font);
+            run.setGlyphIndexes(b.Indexes);
+            run.setPositions(b.Positions);
+            painter.drawGlyphRun(QPointF(), run);
+        }
+        batches.clear();
+    };
     for (const Op& op : p.Ops) {
+        if (!batches.isEmpty() && (op.What != Op::DrawText || op.Color != pen))
+            flush();
         switch (op.What) {
         case Op::DrawText:
+            // Text takes only the pen's colour. A pen of some width keeps the
+            // PDF from switching between a hairline and a line pen, which
+            // restates the page transformation on every switch.
+            usePen(op.Color, penSet && penWidth > 0 ? penWidth : 1);
+            if (glyphs && !op.Glyphs.isEmpty()) {
+                // On whole dots, as the glyphs within the text are.
+                const QPointF at(std::round(op.Rect.left()), std::round(op.Rect.top()));
+                for (const QGlyphRun& run : op.Glyphs) {
+                    const QRawFont raw = run.rawFont();
+                    auto b = std::find_if(batches.begin(), batches.end(), [&](const Batch& x) { return x.Font == raw; });
+                    if (b == batches.end())
+                        b = batches.insert(batches.end(), Batch{raw, {}, {}});
+                    b->Indexes += run.glyphIndexes();
+                    for (const QPointF& g : run.positions())
+                        b->Positions.append(at + g);
+                }
+                break;
+            }
             if (op.Font != font) {
                 font = op.Font;
                 painter.setFont(p.Res->Fonts[font]);
             }
-            usePen(op.Color, 0);
             painter.drawText(op.Rect, op.Flags | Qt::TextDontClip, op.Text);
             break;
         case Op::DrawLine:
@@ -66,6 +113,7 @@ void TkvPreparedReport::PaintPage(QPainter& painter, int page, double deviceDpi)
             break;
         }
     }
+    flush();
     painter.restore();
 }
 

@@ -10,6 +10,7 @@
 #include "qxErrors.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
@@ -41,6 +42,10 @@ public:
         double Width = 0;   // pen width of a line
         int Index = -1;     // the picture of an image step
         QString Text;       // already broken into lines
+        // The text shaped once, when the page was laid out: its glyphs placed
+        // relative to Rect's top-left corner, ready for a device that takes
+        // glyphs as they are (PDF, printer, image).
+        QList<QGlyphRun> Glyphs;
     };
     struct Resources {
         QList<QFont> Fonts;

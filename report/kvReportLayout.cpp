@@ -12,7 +12,11 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,60 @@ QString formatted(const QVariant& v, const QString& format)
     return v.toString();
 }
 
+// A text laid out once, the way QPainter::drawText lays out a text in a box
+// without wrapping (lines end only at line breaks, each line starts on a
+// whole dot), so that no painter has to shape it again.
+class ShapedText {
+public:
+    ShapedText(const QString& text, const QFont& font, double leading)
+        : FLayout(QString(text).replace(u'\n', QChar::LineSeparator), font)
+    {
+        QTextOption option;
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        FLayout.setTextOption(option);
+        FLayout.setCacheEnabled(true); // keeps the glyphs for Glyphs()
+        FLayout.beginLayout();
+        FHeight = -leading;
+        for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
+            line.setLineWidth(0x01000000);
+            FHeight = std::ceil(FHeight + leading);
+            line.setPosition(QPointF(0, FHeight));
+            FHeight += line.ascent() + line.descent();
+        }
+        FLayout.endLayout();
+    }
+    // The glyphs aligned in a box of that size, relative to its top-left
+    // corner. Each glyph sits on a whole dot (1/600 inch, finer than any
+    // printer shows): the PDF then states every position as a short whole
+    // number, which keeps the page description small and quick to compress.
+    QList<QGlyphRun> Glyphs(int flags, const QSizeF& box) const
+    {
+        const double y = flags & Qt::AlignBottom    ? box.height() - FHeight
+                         : flags & Qt::AlignVCenter ? (box.height() - FHeight) / 2
+                                                    : 0;
+        QList<QGlyphRun> out;
+        for (int i = 0; i < FLayout.lineCount(); ++i) {
+            const QTextLine line = FLayout.lineAt(i);
+            const double advance = line.horizontalAdvance();
+            const double x = flags & Qt::AlignRight     ? box.width() - advance
+                             : flags & Qt::AlignHCenter ? (box.width() - advance) / 2
+                                                        : 0;
+            for (QGlyphRun run : line.glyphRuns()) {
+                QList<QPointF> at = run.positions();
+                for (QPointF& p : at)
+                    p = QPointF(std::round(p.x() + x), std::round(p.y() + y));
+                run.setPositions(at);
+                out.append(run);
+            }
+        }
+        return out;
+    }
+
+private:
+    QTextLayout FLayout;
+    double FHeight = 0;
+};
+
 struct Scope {
     const TkvReportRows* Rows = nullptr;
     const QHash<QString, int>* Index = nullptr;
@@ -114,12 +172,20 @@ private:
     bool Skip(const QString& ifName, const Scope& s) const;
     // Breaks text into lines that fit the width.
     QStringList Wrap(int font, const QString& text, double width);
+    // The width of a line of text; the glyphs of a text in a box. A budget
+    // repeats most of its texts (numbers, units, prices, remarks), so each
+    // is measured and shaped once for the whole report.
+    double Advance(int font, const QString& text);
+    QList<QGlyphRun> Glyphs(int font, const QString& text, int flags, const QSizeF& box);
 
     void NewPage();
     double Place(const QList<TkvReportItem>& items, double y, const Scope& s, bool measureOnly);
     void TableItem(const TkvReportTable& table);
+    void TableRows(const TkvReportTable& table);
     Row MakeRow(const TkvReportTable& table, const TkvReportRowDef& def, const Scope& s);
     void Put(const Row& row); // at FY on the current page
+    // Puts the table rules gathered on the current page at its end, joined.
+    void FlushRules();
     const TkvReportRows* Rows(const QString& name, const QHash<QString, int>*& index);
 
     const TkvReportTemplate& T;
@@ -138,6 +204,19 @@ private:
     // Table columns of the table being laid out: left edges and the right edge.
     QList<double> FColX;
     QList<Row> FHeadRows;
+    QList<TkvPreparedReport::Op> FRules; // of the table rows on the current page
+    struct GlyphsKey {
+        QString Text;
+        int Font, Flags;
+        double Width, Height;
+        bool operator==(const GlyphsKey&) const = default;
+        friend size_t qHash(const GlyphsKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.Text, k.Font, k.Flags, k.Width, k.Height);
+        }
+    };
+    QHash<GlyphsKey, QList<QGlyphRun>> FGlyphs;
+    QHash<std::pair<int, QString>, double> FAdvances;
     int FTarget = -1; // the page header and footer are placed on; -1: the last page
 };
 
@@ -245,6 +324,22 @@ bool Layout::Skip(const QString& ifName, const Scope& s) const
     return !ifName.isEmpty() && Value(ifName, s).toString().trimmed().isEmpty();
 }
 
+double Layout::Advance(int font, const QString& text)
+{
+    const std::pair<int, QString> key{font, text};
+    if (auto it = FAdvances.constFind(key); it != FAdvances.constEnd())
+        return *it;
+    return *FAdvances.insert(key, Metrics(font).horizontalAdvance(text));
+}
+
+QList<QGlyphRun> Layout::Glyphs(int font, const QString& text, int flags, const QSizeF& box)
+{
+    GlyphsKey key{text, font, flags, box.width(), box.height()};
+    if (auto it = FGlyphs.constFind(key); it != FGlyphs.constEnd())
+        return *it;
+    return *FGlyphs.insert(std::move(key), ShapedText(text, FRes->Fonts[font], Metrics(font).leading()).Glyphs(flags, box));
+}
+
 QStringList Layout::Wrap(int font, const QString& text, double width)
 {
     const QFontMetricsF& fm = Metrics(font);
@@ -272,6 +367,7 @@ QStringList Layout::Wrap(int font, const QString& text, double width)
 
 void Layout::NewPage()
 {
+    FlushRules();
     TkvPreparedReport::Page p;
     p.Layout = FLayout;
     p.Res = FRes;
@@ -359,6 +455,7 @@ double Layout::Place(const QList<TkvReportItem>& items, double y, const Scope& s
                     op.Rect = QRectF(FLeft, y, FRight - FLeft, h);
                     op.Color = item.Style.Color.isValid() ? item.Style.Color.rgb() : 0xff000000;
                     op.Text = line;
+                    op.Glyphs = Glyphs(font, line, op.Flags, op.Rect.size());
                     ops->append(op);
                 }
                 if (!item.Style.Keep)
@@ -427,7 +524,7 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         const double width = x1 - x0 - 2 * kCellPadX;
         QString shown = text;
         int lines = 1;
-        if (text.contains(u'\n') || fm.horizontalAdvance(text) > width) {
+        if (text.contains(u'\n') || Advance(font, text) > width) {
             const QStringList broken = Wrap(font, text, width);
             lines = int(broken.size());
             shown = broken.join(u'\n');
@@ -440,7 +537,7 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.Rect = QRectF(x0 + kCellPadX, kCellPadY, width, 0);
         op.Color = def.Style.Color.isValid() ? def.Style.Color.rgb() : 0xff000000;
         op.Text = shown;
-        texts.append(op);
+        texts.append(std::move(op));
     }
     row.Height = height + 2 * kCellPadY;
     const double left = FColX.first(), right = FColX.last();
@@ -449,11 +546,12 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.What = Op::FillRect;
         op.Rect = QRectF(left, 0, right - left, row.Height);
         op.Color = def.Style.Fill.rgb();
-        row.Ops.append(op);
+        row.Ops.append(std::move(op));
     }
     for (Op& op : texts) {
         op.Rect.setHeight(height);
-        row.Ops.append(op);
+        op.Glyphs = Glyphs(op.Font, op.Text, op.Flags, op.Rect.size());
+        row.Ops.append(std::move(op));
     }
     auto line = [&](double x0, double y0, double x1, double y1, double w) {
         Op op;
@@ -461,7 +559,7 @@ Layout::Row Layout::MakeRow(const TkvReportTable& table, const TkvReportRowDef& 
         op.Rect = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         op.Width = w;
         op.Color = kLineColour;
-        row.Ops.append(op);
+        row.Ops.append(std::move(op));
     };
     if (table.Frame == TkvReportTable::Grid) {
         const double w = mm(0.2);
@@ -490,12 +588,68 @@ void Layout::Put(const Row& row)
     QList<TkvPreparedReport::Op>& ops = FPages.last().Ops;
     for (TkvPreparedReport::Op op : row.Ops) {
         op.Rect.translate(0, FY);
-        ops.append(op);
+        (op.What == TkvPreparedReport::Op::DrawLine ? FRules : ops).append(std::move(op));
     }
     FY += row.Height;
 }
 
+void Layout::FlushRules()
+{
+    using Op = TkvPreparedReport::Op;
+    if (FRules.isEmpty())
+        return;
+    // Each row draws its own frame, so neighbouring rows repeat the rule
+    // between them and continue each other's column rules. Joined, a page
+    // carries one line for each rule instead of four for each cell. They go
+    // after the rows, over any fill, which is where each row put them.
+    QList<Op> across, down, other;
+    for (const Op& op : std::as_const(FRules)) {
+        if (op.Rect.top() == op.Rect.bottom())
+            across.append(op);
+        else if (op.Rect.left() == op.Rect.right())
+            down.append(op);
+        else
+            other.append(op);
+    }
+    FRules.clear();
+    constexpr double kTouch = 1e-6;
+    QList<Op>& ops = FPages.last().Ops;
+    // `along` is the coordinate the rule runs along, `at` where it stands.
+    auto join = [&](QList<Op>& rules, auto at, auto begin, auto end, auto setEnd) {
+        std::sort(rules.begin(), rules.end(), [&](const Op& a, const Op& b) {
+            return std::tuple(a.Width, a.Color, at(a), begin(a)) < std::tuple(b.Width, b.Color, at(b), begin(b));
+        });
+        for (qsizetype i = 0; i < rules.size();) {
+            Op rule = rules[i];
+            qsizetype j = i + 1;
+            for (; j < rules.size(); ++j) {
+                const Op& next = rules[j];
+                if (next.Width != rule.Width || next.Color != rule.Color || std::abs(at(next) - at(rule)) > kTouch ||
+                    begin(next) > end(rule) + kTouch)
+                    break;
+                if (end(next) > end(rule))
+                    setEnd(rule, end(next));
+            }
+            ops.append(rule);
+            i = j;
+        }
+    };
+    join(
+        across, [](const Op& op) { return op.Rect.top(); }, [](const Op& op) { return op.Rect.left(); },
+        [](const Op& op) { return op.Rect.right(); }, [](Op& op, double x) { op.Rect.setRight(x); });
+    join(
+        down, [](const Op& op) { return op.Rect.left(); }, [](const Op& op) { return op.Rect.top(); },
+        [](const Op& op) { return op.Rect.bottom(); }, [](Op& op, double y) { op.Rect.setBottom(y); });
+    ops += other;
+}
+
 void Layout::TableItem(const TkvReportTable& table)
+{
+    TableRows(table);
+    FlushRules();
+}
+
+void Layout::TableRows(const TkvReportTable& table)
 {
     // Column edges.
     double total = 0;
@@ -649,7 +803,9 @@ QList<TkvPreparedReport::Page> Layout::Run()
         FTarget = i;
         Place(T.Header, top, s, false);
         Place(T.Footer, bottom - footerHeight, s, false);
-        FPages[i].Ops += body;
+        FPages[i].Ops.reserve(FPages[i].Ops.size() + body.size());
+        for (TkvPreparedReport::Op& op : body)
+            FPages[i].Ops.append(std::move(op));
     }
     FTarget = -1;
     return FPages;

@@ -1,6 +1,8 @@
 // The report engine: templates read or refused, pages laid out so that no row
-// is cut and table heads repeat, values found in the right order, and the
-// budget copied out of a project without disturbing its table.
+// is cut and table heads repeat, table rules joined into long lines, text
+// shaped at layout painting as the painter would lay it out, values found in
+// the right order, and the budget copied out of a project without disturbing
+// its table.
 
 #include "kvReport.h"
 #include "kvReportProject.h"
@@ -9,6 +11,9 @@
 #include "qxErrors.h"
 
 #include <QPainter>
+#include <QPicture>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +27,9 @@ private Q_SLOTS:
     void tablePagination();
     void groupBands();
     void groupHeadKeepsWithItsFirstRow();
+    void tableRulesJoined();
+    void shapedTextPaintsAsText_data();
+    void shapedTextPaintsAsText();
     void namedValues_data();
     void namedValues();
     void conditionalLines();
@@ -185,6 +193,145 @@ void TestReport::groupHeadKeepsWithItsFirstRow()
     }
 }
 
+void TestReport::tableRulesJoined()
+{
+    TkvReportData data;
+    data.Budget = budgetRows(3, 4);
+    const TkvPreparedReport r = TkvPreparedReport::Prepare(TkvReportTemplate::Parse(kBudgetTemplate), data);
+    QCOMPARE(r.PageCount(), 1);
+    const QList<Op>& ops = r.PageAt(0).Ops;
+    // Where the cells that span columns stand: the subtotals, the total and
+    // the total in words.
+    QList<QRectF> spanned;
+    double left = 1e9, right = 0;
+    for (const Op& op : ops) {
+        if (op.What != Op::DrawText || op.Text == u"样本工程"_s || op.Text == u"预算书"_s || op.Text.startsWith(u"第 "_s))
+            continue;
+        left = std::min(left, op.Rect.left());
+        right = std::max(right, op.Rect.right());
+        if (op.Text.startsWith(u"小计"_s) || op.Text == u"合计"_s || op.Text.startsWith(u"大写"_s))
+            spanned.append(op.Rect);
+    }
+    QCOMPARE(spanned.size(), 5);
+    const double gridWidth = 0.2 / 25.4 * TkvPreparedReport::DotsPerInch;
+    QList<Op> across, down;
+    qsizetype firstRule = -1;
+    for (qsizetype i = 0; i < ops.size(); ++i)
+        if (ops[i].What == Op::DrawLine && std::abs(ops[i].Width - gridWidth) < 1e-6) {
+            (ops[i].Rect.top() == ops[i].Rect.bottom() ? across : down).append(ops[i]);
+            if (firstRule < 0)
+                firstRule = i;
+        }
+    // One line for each rule between rows: head, 3 × (group head, 4 items,
+    // subtotal), total, total in words make 21 rows and 22 rules.
+    QCOMPARE(across.size(), 22);
+    double top = 1e9, bottom = 0;
+    for (qsizetype i = 0; i < across.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j)
+            QVERIFY2(std::abs(across[i].Rect.top() - across[j].Rect.top()) > 1, "a rule drawn in pieces");
+        top = std::min(top, across[i].Rect.top());
+        bottom = std::max(bottom, across[i].Rect.top());
+    }
+    // The frame's sides run from the table's top to its bottom in one line;
+    // a column rule stops at each cell that spans over it.
+    int sides = 0;
+    for (const Op& d : down) {
+        QVERIFY(d.Rect.top() < d.Rect.bottom());
+        if (d.Rect.left() < left || d.Rect.left() > right) {
+            ++sides;
+            QCOMPARE(d.Rect.top(), top);
+            QCOMPARE(d.Rect.bottom(), bottom);
+            continue;
+        }
+        for (const QRectF& cell : spanned)
+            if (d.Rect.left() > cell.left() && d.Rect.left() < cell.right())
+                QVERIFY2(d.Rect.bottom() < cell.top() + 1 || d.Rect.top() > cell.bottom() - 1,
+                         "a column rule crosses a cell that spans over it");
+    }
+    QCOMPARE(sides, 2);
+    QVERIFY(down.size() > 2);
+    // The rules lie over the rows: the table draws nothing after them.
+    for (qsizetype i = firstRule; i < ops.size(); ++i)
+        QVERIFY(ops[i].What == Op::DrawLine);
+}
+
+void TestReport::shapedTextPaintsAsText_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("left, right, centred") << u"row | {序号} | {项目名称} | {单价:money} | {数量:qty} | x"_s;
+    QTest::newRow("bold, coloured") << u"row bold color=#1f3a5f | {序号} | {项目名称} | 1,234.50 | 2 | 中"_s;
+    QTest::newRow("wrapped in its cell")
+        << u"row | {序号} | {项目名称}{项目名称}{项目名称}{项目名称}{项目名称} | 3 | 4 | 很长的说明很长的说明很长的说明"_s;
+    QTest::newRow("blanks around") << u"row |  {序号}  | {项目名称}   | 3 | 4 |  5 "_s;
+}
+
+void TestReport::shapedTextPaintsAsText()
+{
+    // PDF and images get the glyphs shaped at layout; the preview's pictures
+    // get the text and shape it themselves. Both must put the same letters
+    // in the same places, on every page (the page numbers differ).
+    QFETCH(QString, row);
+    TkvReportData data;
+    data.Budget = budgetRows(3, 30);
+    data.Information = {{u"工程名称"_s, u"样本工程"_s}};
+    const QString text = uR"(
+page size=A5 margins=15,12,15,12
+[header]
+text size=9 right | {工程名称}
+[footer]
+text size=9 center | 第 {页号} 页 共 {总页数} 页
+[body]
+text size=16 bold center | 预算书
+table data=kvYssDS_Main border=none
+columns | 8 center | 40 | 12 right | 12 right | 16 center
+)"_s + row + u"\nend\n"_s;
+    const TkvPreparedReport r = TkvPreparedReport::Prepare(TkvReportTemplate::Parse(text), data);
+    QVERIFY(r.PageCount() >= 2);
+    const double dpi = 150;
+    for (int page : {0, r.PageCount() - 1}) {
+        const QImage glyphs = r.PageImage(page, dpi);
+        QPicture picture;
+        {
+            QPainter painter(&picture);
+            r.PaintPage(painter, page, dpi);
+        }
+        QImage texts(glyphs.size(), QImage::Format_RGB32);
+        texts.fill(Qt::white);
+        {
+            QPainter painter(&texts);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            picture.play(&painter);
+        }
+        // Glyphs sit on whole dots of 1/600 inch, and the two ways round to
+        // pixels their own way: every dark pixel of one picture must have a
+        // dark one next to it in the other, or a letter is out of place.
+        auto dark = [](const QImage& img, int x, int y) {
+            return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 128;
+        };
+        auto strays = [&](const QImage& a, const QImage& b, int* inked) {
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    if (!dark(a, x, y))
+                        continue;
+                    ++*inked;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx)
+                            near = dark(b, x + dx, y + dy);
+                    count += !near;
+                }
+            return count;
+        };
+        int inked = 0, inkedToo = 0;
+        const int apart = strays(glyphs, texts, &inked) + strays(texts, glyphs, &inkedToo);
+        QVERIFY(inked > 2000);
+        QVERIFY(std::abs(inked - inkedToo) * 20 < inked);
+        QVERIFY2(apart * 1000 < inked, qPrintable(u"page %1: %2 of %3 dark pixels stray"_s.arg(page + 1).arg(apart).arg(inked)));
+    }
+}
+
 void TestReport::namedValues_data()
 {
     QTest::addColumn<QString>("name");
@@ -299,6 +446,20 @@ void TestReport::pdfFile()
     QVERIFY(f.read(5).startsWith("%PDF"));
     QVERIFY_THROWS_EXCEPTION(EFileError, r.SavePdf(dir.filePath(u"no/such/folder/x.pdf"_s)));
     QVERIFY(!QFile::exists(dir.filePath(u"no/such/folder/x.pdf"_s)));
+
+    // The glyphs in the file read back as the report's text.
+    if (!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
+        QProcess p;
+        p.start(u"pdftotext"_s, {file, u"-"_s});
+        QVERIFY(p.waitForFinished(30000));
+        auto squeezed = [](QString t) {
+            t.removeIf([](QChar c) { return c.isSpace(); });
+            return t;
+        };
+        const QString read = squeezed(QString::fromUtf8(p.readAllStandardOutput()));
+        for (const QString& t : texts(r, 0))
+            QVERIFY2(read.contains(squeezed(t)), qPrintable(t));
+    }
 
     // The same pages paint on a picture.
     const QImage img = r.PageImage(0, 50);
