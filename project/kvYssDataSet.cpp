@@ -672,6 +672,18 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
         TqxDataSet walk;
         walk.CloneCursor(*this);
         TqxField* number = walk.FieldByName(fGroupNo);
+        // Each row renumbered moves in the group index; past a few hundred
+        // rows, sorting once afterwards costs less than moving each.
+        const int numberIx = number->Index();
+        int moving = 0;
+        for (int pos = 0, count = walk.RecordCount(); pos < count; ++pos) {
+            const TqxRowView row = walk.RowAt(pos);
+            moving += !row.IsNull(numberIx) && (row.Int(numberIx) == a || row.Int(numberIx) == b);
+        }
+        const QString index = IndexFieldNames();
+        const bool resort = moving > 256 && !index.isEmpty();
+        if (resort)
+            ClearIndex();
         for (walk.First(); !walk.Eof(); walk.Next()) {
             if (number->IsNull())
                 continue;
@@ -683,6 +695,8 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
             walk.Post();
         }
         MergeChangeLog();
+        if (resort)
+            SetIndexFieldNames(index);
         group->GroupNo = b;
         other->GroupNo = a;
         std::swap(FGroups[size_t(from)], FGroups[size_t(to)]);
