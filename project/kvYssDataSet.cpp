@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QHash>
 #include <QSet>
+#include <bit>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -672,8 +673,8 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
         TqxDataSet walk;
         walk.CloneCursor(*this);
         TqxField* number = walk.FieldByName(fGroupNo);
-        // Each row renumbered moves in the group index; past a few hundred
-        // rows, sorting once afterwards costs less than moving each.
+        // Each row renumbered moves in the group index at a cost that grows
+        // with the table; once they are many, sorting once afterwards costs less.
         const int numberIx = number->Index();
         int moving = 0;
         for (int pos = 0, count = walk.RecordCount(); pos < count; ++pos) {
@@ -681,7 +682,7 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
             moving += !row.IsNull(numberIx) && (row.Int(numberIx) == a || row.Int(numberIx) == b);
         }
         const QString index = IndexFieldNames();
-        const bool resort = moving > 256 && !index.isEmpty();
+        const bool resort = moving > 64 * int(std::bit_width(unsigned(walk.RecordCount()))) && !index.isEmpty();
         if (resort)
             ClearIndex();
         for (walk.First(); !walk.Eof(); walk.Next()) {
