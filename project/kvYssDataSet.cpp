@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QHash>
 #include <QSet>
+#include <bit>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -672,6 +673,18 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
         TqxDataSet walk;
         walk.CloneCursor(*this);
         TqxField* number = walk.FieldByName(fGroupNo);
+        // Each row renumbered moves in the group index at a cost that grows
+        // with the table; once they are many, sorting once afterwards costs less.
+        const int numberIx = number->Index();
+        int moving = 0;
+        for (int pos = 0, count = walk.RecordCount(); pos < count; ++pos) {
+            const TqxRowView row = walk.RowAt(pos);
+            moving += !row.IsNull(numberIx) && (row.Int(numberIx) == a || row.Int(numberIx) == b);
+        }
+        const QString index = IndexFieldNames();
+        const bool resort = moving > 64 * int(std::bit_width(unsigned(walk.RecordCount()))) && !index.isEmpty();
+        if (resort)
+            ClearIndex();
         for (walk.First(); !walk.Eof(); walk.Next()) {
             if (number->IsNull())
                 continue;
@@ -683,6 +696,8 @@ bool TkvYssDataSet::MoveGroup(TGroupInfo* group, int delta)
             walk.Post();
         }
         MergeChangeLog();
+        if (resort)
+            SetIndexFieldNames(index);
         group->GroupNo = b;
         other->GroupNo = a;
         std::swap(FGroups[size_t(from)], FGroups[size_t(to)]);

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void groupsKeepTheirOrder();
     void moveGroup_data();
     void moveGroup();
+    void moveGroupOfManyRows();
     void emptyGroupsKeptOrDropped_data();
     void emptyGroupsKeptOrDropped();
     void equalKeysKeepEntryOrder();
@@ -590,6 +591,29 @@ void TestBudget::moveGroup()
     }
     QCOMPARE(FDs->GroupOrder(u"施工地点"_s).size(), 3);
     QCOMPARE(FDs->GroupOrder(u"施工地点"_s).first().Name, order.first());
+    QCOMPARE(FDs->ChangeCount(), 0);
+}
+
+void TestBudget::moveGroupOfManyRows()
+{
+    // Groups large enough that the index is sorted once after the move.
+    for (int i = 0; i < 1200; ++i)
+        AddItem(*FDs, {i % 3 == 0 ? u"餐厅"_s : (i % 3 == 1 ? u"厨房"_s : u"客厅"_s), u"a"_s, u"项%1"_s.arg(i), 10, 1});
+    FDs->SetGroupField(u"施工地点"_s);
+    QVERIFY(FDs->Locate(u"项目名称"_s, u"项4"_s)); // in 厨房
+    QVERIFY(FDs->MoveGroup(FDs->FindGroup(u"厨房"_s), -1));
+    QCOMPARE(groupNames(), (QStringList{u"厨房"_s, u"餐厅"_s, u"客厅"_s}));
+    QCOMPARE(FDs->FieldByName(u"项目名称"_s)->AsString(), u"项4"_s);
+    QCOMPARE(FDs->IndexFieldNames(), TkvYssDataSet::GroupIndex);
+    const QStringList names = Column(*FDs, u"项目名称"_s);
+    QCOMPARE(names.size(), 1206);
+    for (int g = 0; g < 3; ++g) {
+        QCOMPARE(names[g * 402], groupNames()[g]);
+        QCOMPARE(at(g + 1, rtSubtotal, 401, u"数量"_s), u"400"_s);
+        QCOMPARE(at(g + 1, rtItem, 1, u"施工地点"_s), groupNames()[g]);
+        QCOMPARE(at(g + 1, rtItem, 400, u"施工地点"_s), groupNames()[g]);
+    }
+    QCOMPARE(names[403], u"项0"_s); // 餐厅's first item, now in the second block
     QCOMPARE(FDs->ChangeCount(), 0);
 }
 
