@@ -3,7 +3,7 @@
 #include "GbkText.h"
 #include "qxDataSet.h"
 
-#include <QVarLengthArray>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,19 +21,27 @@ QString upperLatin(QString text)
     return text;
 }
 
-// Which stored characters read back as themselves: a two-byte code (or the
-// single byte 0x80) that decodes to a character whose own code it is. Text
-// made only of these compares as bytes exactly as it compares decoded; any
-// other byte (a code without a character, a second code of a character, a
-// cut character) sends the row the slow way.
-const std::array<quint8, 0x10000>& canonicalCodes()
+// What the decoder makes of stored bytes: which two-byte codes (and whether
+// the single byte 0x80) stand for a character, and which characters have a
+// second code besides their own. A value free of those characters matches
+// stored text exactly where its own bytes do, read character by character as
+// the decoder reads them, so rows need no decoding.
+struct TCodes {
+    std::array<quint8, 0x10000> Mapped{}; // by lead << 8 | trail; [0x80] for the single byte
+    QSet<char16_t> Ambiguous;
+};
+
+const TCodes& codes()
 {
-    static const std::unique_ptr<std::array<quint8, 0x10000>> codes = [] {
-        auto t = std::make_unique<std::array<quint8, 0x10000>>();
-        t->fill(0);
+    static const std::unique_ptr<TCodes> codes = [] {
+        auto t = std::make_unique<TCodes>();
         auto check = [&](const QByteArray& bytes, int at) {
             const QString c = Gbk::Decode(bytes);
-            (*t)[size_t(at)] = c.size() == 1 && c.at(0) != QChar::ReplacementCharacter && Gbk::Encode(c) == bytes;
+            if (c.size() != 1 || c.at(0) == QChar::ReplacementCharacter)
+                return;
+            t->Mapped[size_t(at)] = 1;
+            if (Gbk::Encode(c) != bytes)
+                t->Ambiguous.insert(c.at(0).unicode());
         };
         check(QByteArray(1, char(0x80)), 0x80);
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -47,39 +55,48 @@ const std::array<quint8, 0x10000>& canonicalCodes()
     return *codes;
 }
 
-// The stored text with its Latin letters in upper case, and where its
-// characters start; false when the text is not made of canonical codes.
-using TFolded = QVarLengthArray<char, 256>;
-using TStarts = QVarLengthArray<bool, 256>;
+inline uchar upperLatinByte(uchar c) { return c >= 'a' && c <= 'z' ? uchar(c - 32) : c; }
 
-bool foldStored(QByteArrayView text, const std::array<quint8, 0x10000>& codes, TFolded& folded, TStarts* starts)
+// Whether the stored text at p holds the value's bytes (m of them, Latin
+// letters in upper case), a two-byte character as it is, a single byte with
+// its letter case folded.
+inline bool matchesAt(const uchar* p, const uchar* v, qsizetype m)
 {
-    const auto* p = reinterpret_cast<const uchar*>(text.data());
-    const qsizetype n = text.size();
-    folded.resize(n);
-    if (starts)
-        starts->resize(n);
-    for (qsizetype i = 0; i < n;) {
-        const uchar b = p[i];
-        if (starts)
-            (*starts)[i] = true;
-        if (b < 0x80) {
-            folded[i++] = char(b >= 'a' && b <= 'z' ? b - 32 : b);
-        } else if (b == 0x80) {
-            if (!codes[0x80])
+    for (qsizetype j = 0; j < m;) {
+        if (v[j] >= 0x81 && v[j] <= 0xFE) {
+            if (p[j] != v[j] || p[j + 1] != v[j + 1])
                 return false;
-            folded[i++] = char(b);
+            j += 2;
         } else {
-            if (i + 1 >= n || !codes[size_t((b << 8) | p[i + 1])])
+            if (upperLatinByte(p[j]) != v[j])
                 return false;
-            folded[i] = char(b);
-            folded[i + 1] = char(p[i + 1]);
-            if (starts)
-                (*starts)[i + 1] = false;
-            i += 2;
+            ++j;
         }
     }
     return true;
+}
+
+// Where the decoder starts the next character after the one at i.
+inline qsizetype nextCharacter(const uchar* p, qsizetype n, qsizetype i, const std::array<quint8, 0x10000>& mapped)
+{
+    const uchar b = p[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] != 0xFF && mapped[size_t((b << 8) | p[i + 1])])
+        return i + 2;
+    return i + 1;
+}
+
+bool containsStored(QByteArrayView text, const QByteArray& value, const std::array<quint8, 0x10000>& mapped)
+{
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const auto* v = reinterpret_cast<const uchar*>(value.constData());
+    const qsizetype n = text.size();
+    const qsizetype m = value.size();
+    if (m == 0)
+        return true;
+    for (qsizetype i = 0; n - i >= m; i = nextCharacter(p, n, i, mapped))
+        if (upperLatinByte(p[i]) == v[0] && matchesAt(p + i, v, m))
+            return true;
+    return false;
 }
 
 bool passesStep(int mode, const QString& f, const QString& v)
@@ -131,7 +148,12 @@ TCategoryFilter::TCategoryFilter(const QList<const TItemCate*>& rootToNode)
         if (cate->ConditionField.isEmpty() || (cate->FilterMode != fmEquals && cate->FilterMode != fmContains))
             continue;
         TStep step{cate->ConditionField, cate->FilterMode, upperLatin(cate->FilterValue), {}, false};
-        step.ByBytes = Gbk::CanEncode(step.Value);
+        // A value with a character the decoder also makes of another code
+        // (or none at all) is compared decoded, row by row.
+        const QSet<char16_t>& ambiguous = codes().Ambiguous;
+        step.ByBytes = Gbk::CanEncode(step.Value) &&
+                       std::none_of(step.Value.begin(), step.Value.end(),
+                                    [&](QChar c) { return ambiguous.contains(c.unicode()); });
         if (step.ByBytes)
             step.Bytes = Gbk::Encode(step.Value);
         FSteps.push_back(std::move(step));
@@ -145,40 +167,50 @@ void TCategoryFilter::Resolve(const TqxDataSet& items) const
     for (const TStep& step : FSteps) {
         const TqxField* field = items.FindField(step.FieldName);
         step.Field = field ? field->Index() : -1;
+        step.FieldObject = field;
+        step.FieldNameData = field ? field->FieldName().constData() : nullptr;
     }
     FItems = &items;
     FFieldCount = items.FieldCount();
+}
+
+// Asked for every row, so kept to comparing pointers: a field that a reload
+// replaced is another object, and its name another string.
+bool TCategoryFilter::Resolved(const TqxDataSet& items) const
+{
+    if (FItems != &items || FFieldCount != items.FieldCount())
+        return false;
+    for (const TStep& step : FSteps) {
+        if (step.Field < 0)
+            continue;
+        const TqxField* field = items.Fields(step.Field);
+        if (field != step.FieldObject || field->FieldName().constData() != step.FieldNameData ||
+            field->FieldName().size() != step.FieldName.size())
+            return false;
+    }
+    return true;
 }
 
 bool TCategoryFilter::Passes(const TqxDataSet& items) const
 {
     if (FSteps.empty())
         return true;
-    if (FItems != &items || FFieldCount != items.FieldCount() ||
-        std::any_of(FSteps.begin(), FSteps.end(), [&](const TStep& s) {
-            return s.Field >= 0 && items.Fields(s.Field)->FieldName() != s.FieldName;
-        }))
+    if (!Resolved(items))
         Resolve(items);
-    const std::array<quint8, 0x10000>& codes = canonicalCodes();
-    TFolded folded;
-    TStarts starts;
+    const std::array<quint8, 0x10000>& mapped = codes().Mapped;
     for (const TStep& step : FSteps) {
         if (step.Field < 0)
             continue;
         const TqxField* field = items.Fields(step.Field);
         bool pass;
-        if (step.ByBytes && field->Kind() == TqxFieldKind::String &&
-            foldStored(field->AsGbk(), codes, folded, step.Mode == fmContains ? &starts : nullptr)) {
-            const QByteArrayView f(folded.constData(), folded.size());
-            if (step.Mode == fmEquals) {
-                pass = f == QByteArrayView(step.Bytes);
-            } else {
-                // A match counts only where a character starts: the trail
-                // byte of one character and the lead of the next spell none.
-                pass = step.Bytes.isEmpty();
-                for (qsizetype at = f.indexOf(step.Bytes); !pass && at >= 0; at = f.indexOf(step.Bytes, at + 1))
-                    pass = starts[at];
-            }
+        if (step.ByBytes && field->Kind() == TqxFieldKind::String) {
+            const QByteArrayView text = field->AsGbk();
+            if (step.Mode == fmEquals)
+                pass = text.size() == step.Bytes.size() &&
+                       matchesAt(reinterpret_cast<const uchar*>(text.data()),
+                                 reinterpret_cast<const uchar*>(step.Bytes.constData()), text.size());
+            else
+                pass = containsStored(text, step.Bytes, mapped);
         } else {
             pass = passesStep(step.Mode, upperLatin(field->AsString()), step.Value);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TqxDataSet;
+class TqxField;
 
 enum TFilterMode : int { fmAll = 0, fmEquals = 1, fmContains = 2 };
 
@@ -44,6 +45,8 @@ public:
 
     // The active row of items.
     bool Passes(const TqxDataSet& items) const;
+    // Every row passes (the root, a category without a condition).
+    bool PassesAll() const { return FSteps.empty(); }
 
 private:
     struct TStep {
@@ -51,10 +54,13 @@ private:
         int Mode;
         QString Value;    // Latin letters in upper case
         QByteArray Bytes; // the same in GBK
-        bool ByBytes;     // the value has a GBK form: rows compare as stored
+        bool ByBytes;     // rows compare as stored (see Passes)
         mutable int Field = -1; // in the item table
+        mutable const TqxField* FieldObject = nullptr;
+        mutable const QChar* FieldNameData = nullptr;
     };
     void Resolve(const TqxDataSet& items) const;
+    bool Resolved(const TqxDataSet& items) const;
 
     std::vector<TStep> FSteps;
     mutable const TqxDataSet* FItems = nullptr;

@@ -268,7 +268,8 @@ void TForm_ItemTemp::ShowCategory(QTreeWidgetItem* node)
     FFilter = TCategoryFilter(FPath);
     CDS_SYSItems.CloneCursor(FData.CDS_SYSItems);
     CDS_SYSItems.SetFiltered(false);
-    CDS_SYSItems.SetFiltered(true);
+    // A filter every row passes would only cost a call for each of them.
+    CDS_SYSItems.SetFiltered(!FFilter.PassesAll());
     CDS_SYSItems.First();
     qxDBGrid1->ClearSelectedRows();
 }
