@@ -78,6 +78,41 @@ inline quint16 codeOf(const Tables& t, char16_t c)
 
 inline int widthOf(quint16 code) { return code > 0xFF ? 2 : 1; }
 
+// Written through a pointer into room made once: appending byte by byte
+// costs more than the table lookups. Two bytes a character at most.
+Gbk::Measure appendEncoded(QByteArray& out, QStringView text)
+{
+    const Tables& t = tables();
+    Gbk::Measure m;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* const begin = out.data() + start;
+    char* dst = begin;
+    const char16_t* src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            m.HasZero |= c == 0;
+            *dst++ = char(c);
+            continue;
+        }
+        quint16 code = codeOf(t, c);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
+            ++i; // a character beyond the basic plane: GBK has none
+        if (code == 0) {
+            m.Unencodable = true;
+            code = '?';
+        }
+        if (code > 0xFF)
+            *dst++ = char(code >> 8);
+        *dst++ = char(code & 0xFF);
+    }
+    m.Bytes = dst - begin;
+    out.truncate(start + m.Bytes);
+    return m;
+}
+
 } // namespace
 
 namespace Gbk {
@@ -113,22 +148,26 @@ QString Decode(QByteArrayView bytes)
 
 void AppendEncoded(QByteArray& out, QStringView text)
 {
-    const Tables& t = tables();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            out.append(char(c));
-            continue;
-        }
-        quint16 code = codeOf(t, c);
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i; // a character beyond the basic plane: GBK has none
-        if (code == 0)
-            code = '?';
-        if (code > 0xFF)
-            out.append(char(code >> 8));
-        out.append(char(code & 0xFF));
+    appendEncoded(out, text);
+}
+
+Measure AppendMeasured(QByteArray& out, QStringView text)
+{
+    return appendEncoded(out, text);
+}
+
+qsizetype FitLength(QByteArrayView bytes, qsizetype maxBytes)
+{
+    if (bytes.size() <= maxBytes)
+        return bytes.size();
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const int w = isLead(uchar(bytes[pos])) && pos + 1 < bytes.size() ? 2 : 1;
+        if (pos + w > maxBytes)
+            break;
+        pos += w;
     }
+    return pos;
 }
 
 QByteArray Encode(QStringView text)
@@ -142,17 +181,7 @@ QByteArray Encode(QStringView text)
 QByteArray EncodeLimited(QStringView text, qsizetype maxBytes)
 {
     QByteArray out = Encode(text);
-    if (out.size() <= maxBytes)
-        return out;
-    // Walk the encoded bytes so the cut falls on a character boundary.
-    qsizetype pos = 0;
-    while (pos < out.size()) {
-        const int w = isLead(uchar(out[pos])) && pos + 1 < out.size() ? 2 : 1;
-        if (pos + w > maxBytes)
-            break;
-        pos += w;
-    }
-    out.truncate(pos);
+    out.truncate(FitLength(out, maxBytes));
     return out;
 }
 

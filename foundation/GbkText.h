@@ -27,6 +27,23 @@ bool CanEncode(QStringView text);
 // Number of bytes the text takes in GBK.
 qsizetype ByteLength(QStringView text);
 
+// What encoding a text changed: whether it holds a zero character (a stored
+// text reads as ending there), whether it holds characters GBK has no code
+// for (written as "?"), and the bytes written (ByteLength).
+struct Measure {
+    bool HasZero = false;
+    bool Unencodable = false;
+    qsizetype Bytes = 0;
+};
+
+// AppendEncoded that also tells what the encoding changed, for bulk work that
+// must warn about it without encoding every text twice.
+Measure AppendMeasured(QByteArray& out, QStringView text);
+
+// How many bytes of GBK text fit in maxBytes without splitting a two-byte
+// character (EncodeLimited cuts there).
+qsizetype FitLength(QByteArrayView bytes, qsizetype maxBytes);
+
 // The first character of the text that GBK has no code for (a character
 // beyond the basic plane whole); empty when every one has a code.
 QString FirstUnencodable(QStringView text);

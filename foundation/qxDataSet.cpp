@@ -777,7 +777,7 @@ void TqxDataSet::ApplyFilter()
 {
     FFilterFailure = nullptr;
     if (FFiltered && (FFilterExpr || OnFilterRecord))
-        FView.SetAccept([this](TqxRecId rec) { return Accepts(rec); });
+        FView.SetAccept([this](TqxRecId rec) { return Accepts(rec); }, FilterSpan());
     else
         FView.SetAccept({});
     if (FFilterFailure) {
@@ -789,6 +789,20 @@ void TqxDataSet::ApplyFilter()
         ResetView(-1);
         std::rethrow_exception(failure);
     }
+}
+
+TqxDataSetView::TSpan TqxDataSet::FilterSpan()
+{
+    if (!FFilterExpr)
+        return {};
+    return [this](const std::vector<TqxRecId>& sorted, int keyField) {
+        // The expression may be gone by the time the view rebuilds (a reload that dropped the filter).
+        if (!FFilterExpr)
+            return TqxDataSetView::Span{0, qsizetype(sorted.size()), false};
+        const TqxFilterExpr::Span s = FFilterExpr->SpanIn(sorted, FStore->Data(), keyField);
+        // A filter-record handler still has its say on every row the expression takes.
+        return TqxDataSetView::Span{s.First, s.Last, s.Exact && !OnFilterRecord};
+    };
 }
 
 void TqxDataSet::SetFilter(const QString& text)

@@ -245,6 +245,7 @@ private:
     void SyncFields();
     void ResetView(TqxRecId keep);
     void ApplyFilter();
+    TqxDataSetView::TSpan FilterSpan();
     void ApplyChange(const TqxDataSetView::Change& change);
     void FixFlags();
     TqxRecId CurrentRec() const { return FPos >= 0 ? FView.At(FPos) : -1; }

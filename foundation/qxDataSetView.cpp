@@ -37,9 +37,10 @@ void TqxDataSetView::AdoptKey(const TqxDataSetView& other)
     BuildShown();
 }
 
-void TqxDataSetView::SetAccept(TAccept accept)
+void TqxDataSetView::SetAccept(TAccept accept, TSpan span)
 {
     FAccept = std::move(accept);
+    FSpan = FAccept ? std::move(span) : TSpan();
     BuildShown();
 }
 
@@ -66,9 +67,20 @@ void TqxDataSetView::BuildShown()
     if (!FAccept || !FData)
         return;
     const std::vector<TqxRecId>& base = FKey.empty() ? FData->Order() : FSorted;
-    for (const TqxRecId r : base)
-        if (FAccept(r))
-            FShown.push_back(r);
+    auto first = base.begin();
+    auto last = base.end();
+    if (FSpan && !FKey.empty()) {
+        const Span span = FSpan(FSorted, FKey.front());
+        first += span.First;
+        last = base.begin() + span.Last;
+        if (span.Exact) {
+            FShown.assign(first, last);
+            return;
+        }
+    }
+    for (auto it = first; it != last; ++it)
+        if (FAccept(*it))
+            FShown.push_back(*it);
 }
 
 int TqxDataSetView::FindIn(const std::vector<TqxRecId>& rows, TqxRecId rec) const

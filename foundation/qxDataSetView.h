@@ -17,6 +17,15 @@ public:
         int To = -1;
     };
     using TAccept = std::function<bool(TqxRecId)>;
+    // Where in the index the rows the filter can accept lie (the index's
+    // first field is given): rows outside [First, Last) are not asked, and
+    // with Exact the rows inside are taken without asking.
+    struct Span {
+        qsizetype First = 0;
+        qsizetype Last = 0;
+        bool Exact = false;
+    };
+    using TSpan = std::function<Span(const std::vector<TqxRecId>& sorted, int keyField)>;
 
     void Bind(const TqxRowData* data) { FData = data; }
     // Key fields of the index (empty: stored order); rebuilds the index.
@@ -26,7 +35,7 @@ public:
     void AdoptKey(const TqxDataSetView& other);
     const std::vector<int>& Key() const { return FKey; }
     // The filter (empty: every row); rebuilds the shown rows.
-    void SetAccept(TAccept accept);
+    void SetAccept(TAccept accept, TSpan span = {});
     bool HasFilter() const { return bool(FAccept); }
     void Rebuild(); // after the store was replaced as a whole
 
@@ -58,6 +67,7 @@ private:
     std::vector<int> FKey;
     std::vector<TqxFieldKind> FKeyKinds;
     TAccept FAccept;
+    TSpan FSpan;
     std::vector<TqxRecId> FSorted; // every row in index order (with a key)
     std::vector<TqxRecId> FShown;  // rows the filter accepts (with a filter)
     int FOldSorted = -1;

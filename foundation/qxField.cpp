@@ -319,6 +319,17 @@ void TqxField::SetAsString(const QString& value)
     FDataSet->EndFieldWrite(this);
 }
 
+void TqxField::SetAsGbk(QByteArrayView bytes)
+{
+    if (FDef.Kind != TqxFieldKind::String) {
+        SetAsString(Gbk::Decode(bytes));
+        return;
+    }
+    FDataSet->BeginFieldWrite(this);
+    FDataSet->Buffer().SetBytes(FIndex, bytes.first(Gbk::FitLength(bytes, FDef.Size)));
+    FDataSet->EndFieldWrite(this);
+}
+
 void TqxField::SetAsInteger(qint32 value)
 {
     switch (FDef.Kind) {

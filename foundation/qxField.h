@@ -59,6 +59,9 @@ public:
     void SetAsFloat(double value);
     void SetAsBoolean(bool value);
     void SetAsVariant(const QVariant& value);
+    // Text already encoded as GBK, as the table keeps it: bulk imports encode
+    // once. A text field cuts it as SetAsString does; other fields read it as text.
+    void SetAsGbk(QByteArrayView bytes);
     void SetValue(const QVariant& value) { SetAsVariant(value); }
     void Clear();
 

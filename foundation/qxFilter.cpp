@@ -4,6 +4,7 @@
 #include "qxErrors.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -453,4 +454,46 @@ bool TqxFilterExpr::Eval(int index, const TqxRowView& row) const
         break;
     }
     return test(n.op, qxCompare::Doubles(v, n.number));
+}
+
+TqxFilterExpr::Span TqxFilterExpr::SpanIn(const std::vector<TqxRecId>& sorted, const TqxRowData& data,
+                                          int field) const
+{
+    Span span{0, qsizetype(sorted.size()), false};
+    Narrow(FRoot, sorted, data, field, span);
+    const Node& root = FNodes[size_t(FRoot)];
+    // Only a lone test is answered by its span alone; under And the other
+    // side still has to be asked.
+    span.Exact = span.Exact && root.kind == Node::Compare;
+    return span;
+}
+
+void TqxFilterExpr::Narrow(int index, const std::vector<TqxRecId>& sorted, const TqxRowData& data, int field,
+                           Span& span) const
+{
+    const Node& n = FNodes[size_t(index)];
+    if (n.kind == Node::And) {
+        Narrow(n.left, sorted, data, field, span);
+        Narrow(n.right, sorted, data, field, span);
+        return;
+    }
+    // Folded comparison does not follow the byte order the index sorts by,
+    // and the rows a <> leaves lie on both sides of those it drops.
+    if (n.kind != Node::Compare || n.field != field || n.fieldKind != TqxFieldKind::String ||
+        n.op != TqxCompareOp::Eq || FFolded)
+        return;
+    const auto text = [&](TqxRecId r) { return data.Row(r).Bytes(field); };
+    const QByteArrayView value(n.text);
+    const auto begin = sorted.begin();
+    const auto end = sorted.end();
+    const auto first = std::partition_point(begin, end, [&](TqxRecId r) { return qxCompare::Bytes(text(r), value) < 0; });
+    const auto last = n.prefix ? std::partition_point(first, end,
+                                                      [&](TqxRecId r) { return text(r).startsWith(value); })
+                               : std::partition_point(first, end,
+                                                      [&](TqxRecId r) { return qxCompare::Bytes(text(r), value) == 0; });
+    const qsizetype from = first - begin;
+    const qsizetype to = last - begin;
+    span.Exact = true;
+    span.First = std::max(span.First, from);
+    span.Last = std::max(span.First, std::min(span.Last, to));
 }

@@ -7,7 +7,7 @@
 // Text compares as GBK bytes (empty text and null are the same); a number
 // field that is null matches no comparison but = ''.
 
-#include "qxRecord.h"
+#include "qxRowData.h"
 
 #include <QFlags>
 #include <memory>
@@ -26,10 +26,23 @@ public:
 
     bool Matches(const TqxRowView& row) const;
 
+    // Rows sorted by one text field first, as an index on it sorts them, hold
+    // the rows an equality or prefix test of that field accepts side by side:
+    // every row outside [First, Last) fails the expression, and when Exact
+    // every row inside passes it. A filter re-applied over an index then
+    // reads only the rows it shows, as a database reads an index range.
+    struct Span {
+        qsizetype First = 0;
+        qsizetype Last = 0;
+        bool Exact = false;
+    };
+    Span SpanIn(const std::vector<TqxRecId>& sorted, const TqxRowData& data, int field) const;
+
     struct Node;
 
 private:
     bool Eval(int node, const TqxRowView& row) const;
+    void Narrow(int node, const std::vector<TqxRecId>& sorted, const TqxRowData& data, int field, Span& span) const;
 
     std::vector<Node> FNodes;
     int FRoot = -1;

@@ -2,6 +2,7 @@
 // events, clone cursors, the change log, bookmarks and files; read-only rows,
 // the notice of a completed change, and one cursor's changes taken back.
 
+#include "GbkText.h"
 #include "KvTestSupport.h"
 #include "TableTestSupport.h"
 #include "qxChangeRecorder.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void moneyRounding();
     void numberForms_data();
     void numberForms();
+    void textGivenAsGbk_data();
+    void textGivenAsGbk();
     void navigation();
     void appendInsertAndDelete();
     void editAndCancel();
@@ -160,6 +163,41 @@ void TestDataSet::numberForms()
     QCOMPARE(t.Fields(0)->AsString(), number);
     QCOMPARE(t.Fields(0)->DisplayText(), number); // what the grid shows
     QCOMPARE(t.Fields(1)->AsString(), money);
+}
+
+void TestDataSet::textGivenAsGbk_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fits") << u"项目名称"_s << u"木门"_s;
+    QTest::newRow("cut between characters") << u"项目名称"_s << u"木工安装abc"_s;
+    QTest::newRow("cut inside a character") << u"项目名称"_s << u"abc木工安装"_s;
+    QTest::newRow("empty is null") << u"类别"_s << QString();
+    QTest::newRow("number field reads the text") << u"单价"_s << u"12.34567"_s;
+}
+
+// Text handed over already encoded is kept as the same text given as a string.
+void TestDataSet::textGivenAsGbk()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    TqxDataSet t;
+    Create(t, ItemDefs());
+    for (const bool encoded : {false, true}) {
+        t.Append();
+        if (field != u"项目名称"_s)
+            t.FieldByName(u"项目名称"_s)->SetAsString(u"x"_s);
+        if (encoded)
+            t.FieldByName(field)->SetAsGbk(Gbk::Encode(text));
+        else
+            t.FieldByName(field)->SetAsString(text);
+        t.Post();
+    }
+    t.First();
+    const QVariant viaText = t.FieldByName(field)->AsVariant();
+    t.Next();
+    QCOMPARE(t.FieldByName(field)->AsVariant(), viaText);
+    QCOMPARE(t.FieldByName(field)->IsNull(), text.isEmpty());
 }
 
 void TestDataSet::navigation()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void gbkInvalidBytes();
     void gbkFitProblem_data();
     void gbkFitProblem();
+    void gbkMeasuredEncoding_data();
+    void gbkMeasuredEncoding();
 
     void nameValueSetters();
 
@@ -95,6 +97,37 @@ void TestFoundationText::gbkFitProblem()
     QFETCH(QString, problem);
     QCOMPARE(Gbk::FitProblem(text, width), problem);
     QCOMPARE(Gbk::FirstUnencodable(text).isEmpty(), Gbk::CanEncode(text));
+}
+
+void TestFoundationText::gbkMeasuredEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("zero");
+    QTest::addColumn<bool>("unencodable");
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("Latin") << u"abc 123"_s << false << false;
+    QTest::newRow("Chinese and euro") << u"面积（平方米）€"_s << false << false;
+    QTest::newRow("zero character") << u"a\0木"_s << true << false;
+    QTest::newRow("emoji, one question mark") << u"门\U0001F6AA窗"_s << false << true;
+    QTest::newRow("lone surrogate") << u"木"_s + QChar(0xDC00) << false << true;
+    QTest::newRow("Korean and a zero") << u"안"_s + QChar(0) << true << true;
+    QTest::newRow("long") << QString(5000, u'木') + QString(5000, u'a') << false << false;
+}
+
+// One pass tells what the separate checks tell, and writes what Encode writes
+// after whatever the buffer already holds.
+void TestFoundationText::gbkMeasuredEncoding()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, zero);
+    QFETCH(bool, unencodable);
+    QByteArray out("head");
+    const Gbk::Measure m = Gbk::AppendMeasured(out, text);
+    QCOMPARE(out, QByteArray("head") + Gbk::Encode(text));
+    QCOMPARE(m.Bytes, Gbk::ByteLength(text));
+    QCOMPARE(m.HasZero, zero);
+    QCOMPARE(m.Unencodable, unencodable);
+    QCOMPARE(m.Unencodable, !Gbk::CanEncode(text));
 }
 
 void TestFoundationText::nameValueSetters()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void malformedFilter_data();
     void malformedFilter();
     void filterFollowsEdits();
+    void filterOverIndexFollowsChanges_data();
+    void filterOverIndexFollowsChanges();
     void filterRecordEvent();
 };
 
@@ -416,20 +418,46 @@ void TestTableQuery::filter_data()
     QTest::newRow("is null") << u"项目名称 is null Or 行类型 IS NULL"_s << 0 << ids(u"f3 f5"_s);
     QTest::newRow("text order") << u"类别>='项目'"_s << 0 << ids(u"f2"_s);
     QTest::newRow("blank") << u"  "_s << 0 << ids(u"f1 f2 f3 f4 f5"_s);
+    // Over an index on the tested field the rows are read as a stretch of it.
+    QTest::newRow("empty text, first in an index") << u"类别=''"_s << 0 << ids(u"f3 f5"_s);
+    QTest::newRow("before every value") << u"父类别='<'"_s << 0 << QStringList();
+    QTest::newRow("after every value") << u"父类别='龥'"_s << 0 << QStringList();
+    QTest::newRow("prefix of every value") << u"父类别='*'"_s << 0 << ids(u"f1 f2 f3 f4 f5"_s);
+    QTest::newRow("Chinese prefix") << u"父类别='项目*'"_s << 0 << ids(u"f2 f5"_s);
+    QTest::newRow("and another field") << u"父类别='施工地点' And 类别<>''"_s << 0 << ids(u"f1"_s);
+    QTest::newRow("two stretches") << u"项目名称='ab*' And 父类别='施工地点'"_s << 0 << ids(u"f1"_s);
+    QTest::newRow("or leaves the index") << u"父类别='施工地点' Or 项目名称='x'"_s << 0 << ids(u"f1 f3 f5"_s);
+    QTest::newRow("any case is no stretch") << u"项目名称='ab门'"_s << int(foCaseInsensitive) << ids(u"f2"_s);
 }
 
+// The rows of a filter are the same, each in the cursor's order, whatever
+// index the cursor has and whether a filter-record handler also has its say.
 void TestTableQuery::filter()
 {
     QFETCH(QString, filter);
     QFETCH(int, options);
     QFETCH(QStringList, rows);
-    TqxDataSet t;
-    fillCategories(t);
-    t.SetFilter(filter);
-    t.SetFilterOptions(TqxFilterOptions(options));
-    t.SetFiltered(true);
-    QCOMPARE(Column(t, u"名称"_s), rows);
-    QCOMPARE(t.RecordCount(), rows.size());
+    const QStringList indexes = {QString(), u"父类别"_s, u"类别;名称"_s, u"项目名称"_s, u"父类别;单价"_s, u"单价"_s};
+    for (const QString& index : indexes) {
+        for (const bool handler : {false, true}) {
+            TqxDataSet t;
+            fillCategories(t);
+            t.SetIndexFieldNames(index);
+            const QStringList order = Column(t, u"名称"_s);
+            QStringList expected;
+            for (const QString& r : order)
+                if (rows.contains(r))
+                    expected.append(r);
+            if (handler)
+                t.OnFilterRecord = [](TqxDataSet*, bool& accept) { accept = true; };
+            t.SetFilter(filter);
+            t.SetFilterOptions(TqxFilterOptions(options));
+            t.SetFiltered(true);
+            const QString where = index + (handler ? u" with a handler"_s : QString());
+            QVERIFY2(Column(t, u"名称"_s) == expected, qPrintable(where));
+            QCOMPARE(t.RecordCount(), rows.size());
+        }
+    }
 }
 
 void TestTableQuery::malformedFilter_data()
@@ -492,6 +520,165 @@ void TestTableQuery::filterFollowsEdits()
     QCOMPARE(Column(t, u"名称"_s), ids(u"f3 f2"_s));
     editor.AppendRecord({u"f6"_s, u"施工地点"_s, QVariant(), QVariant(), QVariant(), 1});
     QCOMPARE(Column(t, u"名称"_s), ids(u"f3 f6 f2"_s));
+}
+
+namespace {
+
+enum class Change { EditInto, EditOut, EditWithin, Insert, Delete, Reload, ReloadOtherFields, CancelUpdates, Empty };
+
+// Rows of three kinds, interleaved in stored order.
+void fillKindsABC(TqxDataSet& t)
+{
+    Create(t, {{u"名称"_s, TqxFieldKind::String, 10, false},
+               {u"类别"_s, TqxFieldKind::String, 10, false},
+               {u"数量"_s, TqxFieldKind::Integer, 0, false}});
+    for (int i = 0; i < 12; ++i)
+        t.AppendRecord({QString(u"n"_s + QString::number(20 - i)),
+                        QString(QChar(u'A' + i % 3) + (i % 4 == 0 ? u"x"_s : QString())), i % 5});
+    t.MergeChangeLog();
+}
+
+// What a filtered cursor must show: the rows of its index that pass, found
+// row by row on an unfiltered cursor with the same index.
+QStringList expectedRows(TqxDataSet& source, const QString& index, const std::function<bool(const QString&, int)>& passes)
+{
+    TqxDataSet all;
+    all.CloneCursor(source);
+    all.SetIndexFieldNames(index);
+    const QStringList names = Column(all, u"名称"_s);
+    const QStringList kinds = Column(all, u"类别"_s);
+    const QStringList counts = Column(all, u"数量"_s);
+    QStringList out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (passes(kinds[i], counts[i].toInt()))
+            out.append(names[i]);
+    return out;
+}
+
+} // namespace
+
+void TestTableQuery::filterOverIndexFollowsChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("edited into the filter") << int(Change::EditInto);
+    QTest::newRow("edited out of it") << int(Change::EditOut);
+    QTest::newRow("moved within it") << int(Change::EditWithin);
+    QTest::newRow("inserted") << int(Change::Insert);
+    QTest::newRow("deleted") << int(Change::Delete);
+    QTest::newRow("reloaded") << int(Change::Reload);
+    QTest::newRow("reloaded without the field") << int(Change::ReloadOtherFields);
+    QTest::newRow("updates cancelled") << int(Change::CancelUpdates);
+    QTest::newRow("emptied") << int(Change::Empty);
+}
+
+// A filter re-applied over an index reads only a stretch of it; edits made
+// through another cursor, reloads and re-applying must leave every filtered
+// cursor showing exactly the rows that pass.
+void TestTableQuery::filterOverIndexFollowsChanges()
+{
+    QFETCH(int, change);
+    TqxDataSet t;
+    fillKindsABC(t);
+    struct Filtered {
+        QString index;
+        QString filter;
+        std::function<bool(const QString&, int)> passes;
+        bool handler = false;
+        TqxDataSet cursor;
+    };
+    Filtered cursors[] = {
+        {u"类别;名称"_s, u"类别='B'"_s, [](const QString& k, int) { return k == u"B"_s; }},
+        {u"类别"_s, u"类别='A*' And 数量>0"_s, [](const QString& k, int n) { return k.startsWith(u'A') && n > 0; }},
+        {u"类别;数量"_s, u"类别='Bx'"_s, [](const QString& k, int) { return k == u"Bx"_s; }, true},
+    };
+    for (Filtered& f : cursors) {
+        f.cursor.CloneCursor(t);
+        f.cursor.SetIndexFieldNames(f.index);
+        if (f.handler)
+            f.cursor.OnFilterRecord = [](TqxDataSet* ds, bool& accept) { accept = ds->FieldByName(u"数量"_s)->AsInteger() >= 0; };
+        f.cursor.SetFilter(f.filter);
+        f.cursor.SetFiltered(true);
+        QCOMPARE(Column(f.cursor, u"名称"_s), expectedRows(t, f.index, f.passes));
+        QVERIFY(f.cursor.RecordCount() > 0);
+    }
+
+    TqxDataSet editor;
+    editor.CloneCursor(t);
+    const auto setKind = [&](const QString& name, const QString& kind) {
+        QVERIFY(editor.Locate(u"名称"_s, name));
+        editor.Edit();
+        editor.FieldByName(u"类别"_s)->SetAsString(kind);
+        editor.Post();
+    };
+    switch (Change(change)) {
+    case Change::EditInto:
+        setKind(u"n20"_s, u"B"_s); // was Ax
+        setKind(u"n19"_s, u"Bx"_s);
+        setKind(u"n18"_s, u"A"_s);
+        break;
+    case Change::EditOut:
+        setKind(u"n19"_s, u"C"_s); // was B
+        setKind(u"n16"_s, u"C"_s); // was Bx
+        setKind(u"n17"_s, u"B"_s); // was A
+        break;
+    case Change::EditWithin:
+        QVERIFY(editor.Locate(u"名称"_s, u"n13"_s)); // B: to the front of its kind
+        editor.Edit();
+        editor.FieldByName(u"名称"_s)->SetAsString(u"a0"_s);
+        editor.FieldByName(u"数量"_s)->SetAsInteger(9);
+        editor.Post();
+        break;
+    case Change::Insert:
+        editor.AppendRecord({u"n0"_s, u"B"_s, 1});
+        editor.AppendRecord({u"m0"_s, u"Bx"_s, 1});
+        editor.AppendRecord({u"z0"_s, u"A"_s, 3});
+        editor.AppendRecord({u"y0"_s, QVariant(), 3});
+        break;
+    case Change::Delete:
+        for (const QString& name : {u"n19"_s, u"n16"_s, u"n14"_s}) {
+            QVERIFY(editor.Locate(u"名称"_s, name));
+            editor.Delete();
+        }
+        break;
+    case Change::Reload: {
+        TqxDataSet other;
+        fillKindsABC(other);
+        other.AppendRecord({u"k1"_s, u"B"_s, 2});
+        other.AppendRecord({u"k2"_s, u"Ax"_s, 2});
+        editor.LoadFromBytes(other.SaveToBytes());
+        break;
+    }
+    case Change::ReloadOtherFields: {
+        TqxDataSet other;
+        Create(other, {{u"名称"_s, TqxFieldKind::String, 10, false}, {u"数量"_s, TqxFieldKind::Integer, 0, false}});
+        other.AppendRecord({u"k1"_s, 1});
+        editor.LoadFromBytes(other.SaveToBytes());
+        // The filters name a field the table no longer has: they are off, every row shows.
+        for (Filtered& f : cursors) {
+            QVERIFY(!f.cursor.Filtered());
+            QCOMPARE(Column(f.cursor, u"名称"_s), QStringList{u"k1"_s});
+        }
+        return;
+    }
+    case Change::CancelUpdates:
+        setKind(u"n20"_s, u"B"_s);
+        setKind(u"n19"_s, u"C"_s);
+        editor.AppendRecord({u"n0"_s, u"B"_s, 1});
+        editor.CancelUpdates();
+        break;
+    case Change::Empty:
+        editor.EmptyDataSet();
+        editor.AppendRecord({u"n0"_s, u"B"_s, 1});
+        editor.AppendRecord({u"n1"_s, u"A"_s, 1});
+        break;
+    }
+    for (Filtered& f : cursors) {
+        const QStringList expected = expectedRows(t, f.index, f.passes);
+        QVERIFY2(Column(f.cursor, u"名称"_s) == expected, qPrintable(f.filter + u": "_s + Column(f.cursor, u"名称"_s).join(u' ')));
+        f.cursor.SetFiltered(false);
+        f.cursor.SetFiltered(true);
+        QVERIFY2(Column(f.cursor, u"名称"_s) == expected, qPrintable(f.filter + u" re-applied"_s));
+    }
 }
 
 void TestTableQuery::filterRecordEvent()

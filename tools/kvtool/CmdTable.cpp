@@ -9,6 +9,9 @@
 #include "qxFileSystem.h"
 
 #include <QStringDecoder>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -70,20 +73,83 @@ QString readCsv(const QString& fileName)
     return text;
 }
 
+// A plain decimal number, the form nearly every price and quantity of a
+// spreadsheet has: read here, as the field would read it, without the field's
+// general number reading, which costs more than the rest of the row.
+// Anything else goes to the field, with its own checks and messages.
+std::optional<double> plainNumber(QStringView value)
+{
+    constexpr qsizetype kLongest = 64;
+    if (value.size() > kLongest)
+        return std::nullopt;
+    char ascii[kLongest];
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && value[i] >= u'0' && value[i] <= u'9')
+            ++i;
+        return i > from;
+    };
+    // -?digits(.digits)?([eE][-+]?digits)?
+    if (i < n && value[i] == u'-')
+        ++i;
+    if (!digits())
+        return std::nullopt;
+    if (i < n && value[i] == u'.') {
+        ++i;
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i < n && (value[i] == u'e' || value[i] == u'E')) {
+        ++i;
+        if (i < n && (value[i] == u'-' || value[i] == u'+'))
+            ++i;
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    for (qsizetype k = 0; k < n; ++k)
+        ascii[k] = char(value[k].unicode());
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(ascii, ascii + n, v);
+    if (r.ec != std::errc() || r.ptr != ascii + n || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A value of a field other than text.
+void setValue(TqxField* f, QStringView value)
+{
+    if (value.isEmpty()) {
+        f->Clear();
+        return;
+    }
+    if (f->Kind() == TqxFieldKind::Float || f->Kind() == TqxFieldKind::Money) {
+        if (const std::optional<double> v = plainNumber(value)) {
+            f->SetAsFloat(*v);
+            return;
+        }
+    }
+    // The text stays where it was parsed; the field copies what it keeps.
+    f->SetAsString(QString::fromRawData(value.data(), value.size()));
+}
+
 int import(const QString& fileName, const QString& csvName)
 {
     TqxDataSet t;
     t.LoadFromFile(fileName);
-    const std::vector<Csv::Record> records = Csv::Parse(readCsv(csvName));
-    if (records.empty())
+    const Csv::Records records(readCsv(csvName));
+    if (records.Count() == 0)
         throw EKavelinErr(u"CSV 文件 "_s + csvName + u" 是空的，第一行应为字段名。"_s);
 
     QStringList known;
     for (int i = 0; i < t.FieldCount(); ++i)
         known.append(t.Fields(i)->FieldName());
     std::vector<TqxField*> columns;
-    for (const QString& raw : records.front().fields) {
-        const QString name = raw.trimmed();
+    for (qsizetype c = 0; c < records.FieldCount(0); ++c) {
+        const QString name = records.Field(0, c).trimmed().toString();
         TqxField* f = t.FindField(name);
         if (!f)
             throw EKavelinErr(u"CSV 文件的列“"_s + name + u"”不是表的字段。表的字段有："_s + known.join(u"、"_s) +
@@ -93,44 +159,42 @@ int import(const QString& fileName, const QString& csvName)
         columns.push_back(f);
     }
 
+    QByteArray gbk; // one text field's value, encoded once
     int added = 0;
     int changed = 0; // values the table cannot hold as they were given
-    for (size_t r = 1; r < records.size(); ++r) {
-        const Csv::Record& rec = records[r];
-        const QString where = u"CSV 文件第 "_s + QString::number(rec.line) + u" 行："_s;
-        if (rec.fields.size() != qsizetype(columns.size()))
-            throw EKavelinErr(where + u"有 "_s + QString::number(rec.fields.size()) + u" 列，应为 "_s +
+    for (qsizetype r = 1; r < records.Count(); ++r) {
+        // The texts that name the place are made only for a message.
+        const auto where = [&]() -> QString { return u"CSV 文件第 "_s + QString::number(records.Line(r)) + u" 行："_s; };
+        if (records.FieldCount(r) != qsizetype(columns.size()))
+            throw EKavelinErr(where() + u"有 "_s + QString::number(records.FieldCount(r)) + u" 列，应为 "_s +
                               QString::number(columns.size()) + u" 列。"_s);
         try {
             t.Append();
             for (size_t c = 0; c < columns.size(); ++c) {
                 TqxField* f = columns[c];
-                const QString& value = rec.fields[qsizetype(c)];
+                const QStringView value = records.Field(r, qsizetype(c));
                 if (f->Kind() == TqxFieldKind::String) {
-                    const QString field = u"注意："_s + where + u"“"_s + f->FieldName() + u"”"_s;
-                    bool lossy = false;
-                    if (value.contains(QChar(0))) {
-                        Err(field + u"含有空字符，其后的内容不会保存。"_s);
-                        lossy = true;
+                    gbk.truncate(0); // keeps its room for the next value
+                    const Gbk::Measure m = Gbk::AppendMeasured(gbk, value);
+                    const bool cut = m.Bytes > f->Size();
+                    if (m.HasZero || m.Unencodable || cut) {
+                        const QString field = u"注意："_s + where() + u"“"_s + f->FieldName() + u"”"_s;
+                        if (m.HasZero)
+                            Err(field + u"含有空字符，其后的内容不会保存。"_s);
+                        if (m.Unencodable)
+                            Err(field + u"含有 GBK 编码无法表示的字符，已替换为“?”。"_s);
+                        if (cut)
+                            Err(field + u"超过 "_s + QString::number(f->Size()) + u" 字节，已截断。"_s);
+                        ++changed;
                     }
-                    if (!Gbk::CanEncode(value)) {
-                        Err(field + u"含有 GBK 编码无法表示的字符，已替换为“?”。"_s);
-                        lossy = true;
-                    }
-                    if (Gbk::ByteLength(value) > f->Size()) {
-                        Err(field + u"超过 "_s + QString::number(f->Size()) + u" 字节，已截断。"_s);
-                        lossy = true;
-                    }
-                    changed += lossy ? 1 : 0;
+                    f->SetAsGbk(gbk);
+                } else {
+                    setValue(f, value);
                 }
-                if (value.isEmpty())
-                    f->Clear();
-                else
-                    f->SetAsString(value);
             }
             t.Post();
         } catch (const Exception& e) {
-            throw EKavelinErr(where + e.Message);
+            throw EKavelinErr(where() + e.Message);
         }
         ++added;
     }

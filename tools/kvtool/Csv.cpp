@@ -2,6 +2,8 @@
 
 #include "qxErrors.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Csv {
@@ -26,28 +28,56 @@ QString Line(const QStringList& fields)
 
 std::vector<Record> Parse(const QString& text)
 {
+    const Records parsed(text);
     std::vector<Record> records;
-    const qsizetype n = text.size();
+    records.reserve(size_t(parsed.Count()));
+    for (qsizetype r = 0; r < parsed.Count(); ++r) {
+        Record rec;
+        rec.line = parsed.Line(r);
+        for (qsizetype f = 0; f < parsed.FieldCount(r); ++f)
+            rec.fields.append(parsed.Field(r, f).toString());
+        records.push_back(std::move(rec));
+    }
+    return records;
+}
+
+Records::Records(QString text) : FText(std::move(text))
+{
+    const QChar* s = FText.constData();
+    const qsizetype n = FText.size();
     qsizetype i = 0;
     int line = 1;
     auto fail = [](int at, const QString& what) {
         throw EKavelinErr(u"CSV 文件第 "_s + QString::number(at) + u" 行："_s + what);
     };
+    // At most a field per separator and a record per line: room for all at once.
+    const auto lines = std::count(s, s + n, u'\n');
+    FPieces.reserve(size_t(std::count(s, s + n, u',') + lines + 1));
+    FRecords.reserve(size_t(lines + 1));
     while (i < n) {
-        Record r;
-        r.line = line;
+        Span rec;
+        rec.first = qsizetype(FPieces.size());
+        rec.line = line;
         for (;;) {
-            QString value;
-            if (i < n && text[i] == u'"') {
+            Piece piece;
+            if (i < n && s[i] == u'"') {
                 const int opened = line;
                 ++i;
+                piece.at = i;
                 for (;;) {
                     if (i >= n)
                         fail(opened, u"引号没有结束。"_s);
-                    const QChar c = text[i];
+                    const QChar c = s[i];
                     if (c == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            value += u'"';
+                        if (i + 1 < n && s[i + 1] == u'"') {
+                            // The first doubled quote moves the value into the buffer.
+                            if (!piece.own) {
+                                const qsizetype begin = piece.at;
+                                piece.at = FOwn.size();
+                                piece.own = true;
+                                FOwn.append(s + begin, i - begin);
+                            }
+                            FOwn.append(u'"');
                             i += 2;
                             continue;
                         }
@@ -56,33 +86,37 @@ std::vector<Record> Parse(const QString& text)
                     }
                     if (c == u'\n')
                         ++line;
-                    value += c;
+                    if (piece.own)
+                        FOwn.append(c);
                     ++i;
                 }
-                if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+                piece.size = piece.own ? FOwn.size() - piece.at : i - 1 - piece.at;
+                if (i < n && s[i] != u',' && s[i] != u'\r' && s[i] != u'\n')
                     fail(line, u"引号结束后还有多余的字符。"_s);
             } else {
-                const qsizetype start = i;
-                while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+                piece.at = i;
+                while (i < n && s[i] != u',' && s[i] != u'\r' && s[i] != u'\n')
                     ++i;
-                value = text.mid(start, i - start);
+                piece.size = i - piece.at;
             }
-            r.fields.append(value);
-            if (i < n && text[i] == u',') {
+            FPieces.push_back(piece);
+            if (i < n && s[i] == u',') {
                 ++i;
                 continue;
             }
             break;
         }
-        if (i < n && text[i] == u'\r')
+        if (i < n && s[i] == u'\r')
             ++i;
-        if (i < n && text[i] == u'\n')
+        if (i < n && s[i] == u'\n')
             ++i;
         ++line;
-        if (r.fields.size() != 1 || !r.fields.first().isEmpty())
-            records.push_back(std::move(r));
+        rec.count = qsizetype(FPieces.size()) - rec.first;
+        if (rec.count != 1 || FPieces.back().size != 0)
+            FRecords.push_back(rec);
+        else
+            FPieces.pop_back();
     }
-    return records;
 }
 
 } // namespace Csv

@@ -63,6 +63,10 @@ private Q_SLOTS:
     void importAppendsAndSaves();
     void importRefuses_data();
     void importRefuses();
+    void importNumbers_data();
+    void importNumbers();
+    void importMessages_data();
+    void importMessages();
     void stagedTables_data();
     void stagedTables();
 
@@ -165,6 +169,9 @@ void TestKvtoolTable::importRefuses_data()
     QTest::newRow("NaN money") << QByteArray("项目名称,单价\nx,NaN\n") << u"“NaN”不是字段“单价”的有效货币值！"_s;
     QTest::newRow("infinite number") << QByteArray("项目名称,数量\nx,-inf\n") << u"“-inf”不是字段“数量”的有效浮点数值！"_s;
     QTest::newRow("out of range") << QByteArray("项目名称,数量\nx,1e400\n") << u"“1e400”不是字段“数量”的有效浮点数值！"_s;
+    QTest::newRow("too small") << QByteArray("项目名称,数量\nx,1e-400\n") << u"“1e-400”不是字段“数量”的有效浮点数值！"_s;
+    QTest::newRow("hexadecimal") << QByteArray("项目名称,单价\nx,0x10\n") << u"“0x10”不是字段“单价”的有效货币值！"_s;
+    QTest::newRow("exponent without digits") << QByteArray("项目名称,单价\nx,1e\n") << u"“1e”不是字段“单价”的有效货币值！"_s;
     QTest::newRow("required") << QByteArray("项目名称,单价\nx,1\n,2\n") << u"CSV 文件第 3 行：字段“项目名称”必须有值"_s;
     QTest::newRow("columns") << QByteArray("项目名称,单价\nx\n") << u"CSV 文件第 2 行：有 1 列，应为 2 列"_s;
     QTest::newRow("open quote") << QByteArray("项目名称\n\"x\n") << u"CSV 文件第 2 行：引号没有结束"_s;
@@ -181,6 +188,83 @@ void TestKvtoolTable::importRefuses()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(KvTest::ReadBytes(table), kItemLibrary); // nothing written
+}
+
+void TestKvtoolTable::importNumbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("number"); // as 数量 (a double) keeps it
+    QTest::addColumn<QString>("money");  // as 单价 keeps it
+    QTest::newRow("decimals") << QByteArray("12.34567") << u"12.34567"_s << u"12.3457"_s;
+    QTest::newRow("negative exponent") << QByteArray("-0.5E-1") << u"-0.05"_s << u"-0.05"_s;
+    QTest::newRow("exponent") << QByteArray("1e3") << u"1000"_s << u"1000"_s;
+    QTest::newRow("leading zeros") << QByteArray("007") << u"7"_s << u"7"_s;
+    QTest::newRow("spaces around") << QByteArray(" 8 ") << u"8"_s << u"8"_s;
+    QTest::newRow("plus sign") << QByteArray("+5") << u"5"_s << u"5"_s;
+    QTest::newRow("no whole part") << QByteArray(".5") << u"0.5"_s << u"0.5"_s;
+    QTest::newRow("no fraction") << QByteArray("5.") << u"5"_s << u"5"_s;
+    QTest::newRow("half a ten-thousandth") << QByteArray("0.00005") << u"5E-5"_s << u"0.0001"_s;
+    QTest::newRow("many digits") << QByteArray("1234567.123456789012345678901234567890") << u"1234567.12345679"_s
+                                 << u"1234567.1235"_s;
+}
+
+// Numbers of every form a spreadsheet writes are kept as the fields read them.
+void TestKvtoolTable::importNumbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, number);
+    QFETCH(QString, money);
+    const QString table = Write(u"ItemsDB"_s, kItemLibrary);
+    const QString csv = Write(u"in.csv"_s, "项目名称,数量,单价\nx," + text + "," + text + "\n");
+    Run r = kvtool({u"table"_s, u"import"_s, table, u"--csv"_s, csv});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    r = kvtool({u"table"_s, u"dump"_s, table, u"--csv"_s});
+    QCOMPARE(r.out.split(u'\n').at(4), u",x,,"_s + money + u","_s + number + u",,"_s);
+}
+
+void TestKvtoolTable::importMessages_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("out");
+    const QByteArray tooLong = "超长的单位名称超长的单位名称";
+    const QString unit = u"注意：CSV 文件第 2 行：“单位”"_s;
+    QTest::newRow("every warning of a value, in order, counted once")
+        << QByteArray("项目名称,单位\n门,\"a\"\"") + QByteArray(1, '\0') + "\xF0\x9F\x9A\xAA" + tooLong + "\"\n"
+        << 0
+        << unit + u"含有空字符，其后的内容不会保存。\n"_s + unit + u"含有 GBK 编码无法表示的字符，已替换为“?”。\n"_s + unit +
+               u"超过 20 字节，已截断。\n"_s
+        << u"追加 1 条记录。其中 1 个值未能原样保存"_s;
+    QTest::newRow("a warning, then the value refused")
+        << QByteArray("项目名称,单位,单价\n门," + tooLong + ",十元\n") << 1
+        << unit + u"超过 20 字节，已截断。\nCSV 文件第 2 行：“十元”不是字段“单价”的有效货币值！\n"_s << QString();
+    QTest::newRow("lines counted across quoted line breaks and blank lines")
+        << QByteArray("项目名称,单价\r\n\"门\n套\",1\r\n\r\n窗,x\r\n") << 1
+        << u"CSV 文件第 5 行：“x”不是字段“单价”的有效货币值！\n"_s << QString();
+    QTest::newRow("a damaged file refused before any row is read")
+        << QByteArray("项目名称,单位\n门," + tooLong + "\n\"窗\n") << 1 << u"CSV 文件第 3 行：引号没有结束。\n"_s << QString();
+    QTest::newRow("no warning for what fits")
+        << QByteArray("项目名称,单位\n\"说\"\"好\"\"的门\",\"" + QByteArray(20, 'a') + "\"\n") << 0 << QString()
+        << u"追加 1 条记录。\n"_s;
+}
+
+// The warnings and refusals of an import: their texts, their order and when
+// they come; a refusal writes nothing.
+void TestKvtoolTable::importMessages()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QFETCH(QString, out);
+    const QString table = Write(u"ItemsDB"_s, kItemLibrary);
+    const Run r = kvtool({u"table"_s, u"import"_s, table, u"--csv"_s, Write(u"in.csv"_s, csv)});
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    if (code != 0)
+        QCOMPARE(KvTest::ReadBytes(table), kItemLibrary);
 }
 
 void TestKvtoolTable::stagedTables_data()
