@@ -54,6 +54,7 @@ struct Host {
     TkvLookupPanel* Panel;
     QImage Image{TkvLookupPanel::PanelWidth, TkvLookupPanel::PreferredHeight, QImage::Format_ARGB32_Premultiplied};
     QStringList LateCodes;
+    TqxBookmark ItemRow;
 
     explicit Host(int items)
     {
@@ -85,6 +86,7 @@ struct Host {
         Budget.SetGroupField(u"施工地点"_s);
         Budget.AddGroup(u"厨房"_s);
         Budget.AppendItem(Budget.FindGroup(u"厨房"_s));
+        ItemRow = Budget.GetBookmark();
 
         InputPanel.setCheckable(true);
         InputPanel.setChecked(true);
@@ -99,8 +101,11 @@ struct Host {
         Grid.SetSelectedIndex(3);
     }
 
+    // The panel offers what the current row's category allows: the item row
+    // is made current first, wherever the grid left the cursor.
     void SetCategory(const QString& kind)
     {
+        Budget.GotoBookmark(ItemRow);
         Budget.Edit();
         Budget.FieldByName(u"项目类别"_s)->SetAsString(kind);
         Budget.Post();
