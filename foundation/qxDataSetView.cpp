@@ -1,6 +1,8 @@
 #include "qxDataSetView.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 bool TqxDataSetView::Less(TqxRecId a, TqxRecId b) const
 {
@@ -55,10 +57,57 @@ void TqxDataSetView::Rebuild()
         // A table saved in its index order loads in it: one pass tells, and
         // spares the sort of a large library at every start.
         const auto less = [this](TqxRecId a, TqxRecId b) { return Less(a, b); };
-        if (!std::is_sorted(FSorted.begin(), FSorted.end(), less))
+        if (!SortWholeNumberKey() && !std::is_sorted(FSorted.begin(), FSorted.end(), less))
             std::sort(FSorted.begin(), FSorted.end(), less);
     }
     BuildShown();
+}
+
+// A key of whole numbers only (the budget's group, row kind and number) sorts
+// copies of its values packed beside each row: each row is read once instead
+// of at every comparison, which was most of the time a large project takes
+// to open or regroup. The order is Less's, nulls first and the stored order
+// breaking ties. Other keys are left to the general sort.
+bool TqxDataSetView::SortWholeNumberKey()
+{
+    constexpr size_t kMaxFields = 3;
+    if (FKey.size() > kMaxFields)
+        return false;
+    for (const TqxFieldKind kind : FKeyKinds)
+        if (kind == TqxFieldKind::String || kind == TqxFieldKind::Float || kind == TqxFieldKind::Money ||
+            kind == TqxFieldKind::DateTime)
+            return false;
+    struct Packed {
+        std::array<qint64, kMaxFields> Key{};
+        qint64 Label;
+        TqxRecId Rec;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(FSorted.size());
+    for (const TqxRecId rec : FSorted) {
+        const TqxRowView row = FData->Row(rec);
+        Packed p{{}, FData->Label(rec), rec};
+        for (size_t i = 0; i < FKey.size(); ++i) {
+            const int f = FKey[i];
+            if (row.IsNull(f))
+                p.Key[i] = std::numeric_limits<qint64>::min();
+            else if (FKeyKinds[i] == TqxFieldKind::Boolean)
+                p.Key[i] = row.Bool(f) ? 1 : 0;
+            else if (FKeyKinds[i] == TqxFieldKind::Time)
+                p.Key[i] = qint64(quint32(row.Cells[f]));
+            else
+                p.Key[i] = row.Int(f);
+        }
+        packed.push_back(p);
+    }
+    const auto less = [](const Packed& a, const Packed& b) {
+        return a.Key != b.Key ? a.Key < b.Key : a.Label < b.Label;
+    };
+    if (!std::is_sorted(packed.begin(), packed.end(), less))
+        std::sort(packed.begin(), packed.end(), less);
+    for (size_t i = 0; i < packed.size(); ++i)
+        FSorted[i] = packed[i].Rec;
+    return true;
 }
 
 void TqxDataSetView::BuildShown()

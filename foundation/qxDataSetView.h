@@ -61,6 +61,7 @@ private:
     int FindIn(const std::vector<TqxRecId>& rows, TqxRecId rec) const;
     int InsertInto(std::vector<TqxRecId>& rows, TqxRecId rec) const;
     bool InPlace(const std::vector<TqxRecId>& rows, int pos) const;
+    bool SortWholeNumberKey();
     void BuildShown();
 
     const TqxRowData* FData = nullptr;
