@@ -3,6 +3,7 @@
 #include "AppClasses.h"
 #include "qxFileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -47,7 +48,25 @@ TkvInstanceLock::TState TkvInstanceLock::TryLock()
         FLocked = true;
         return TState::Locked;
     }
-    return FLock->error() == QLockFile::LockFailedError ? TState::HeldByOther : TState::Unavailable;
+    if (FLock->error() != QLockFile::LockFailedError)
+        return TState::Unavailable;
+    // A copy killed between making its lock and writing its process into it
+    // leaves a lock no one can read, and with no process to ask about it
+    // would keep every later start out for good. Once it is older than any
+    // start takes to write its lock, it is taken as stale.
+    constexpr qint64 kUnreadableLockMs = 3000;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!FLock->getLockInfo(&pid, &host, &app)) {
+        const QDateTime written = QFileInfo(FFileName).lastModified();
+        if (written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > kUnreadableLockMs &&
+            FLock->removeStaleLockFile() && FLock->tryLock(0)) {
+            FLocked = true;
+            return TState::Locked;
+        }
+    }
+    return TState::HeldByOther;
 }
 
 void TkvInstanceLock::Unlock()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void secondStartHandsOver();
     void staleLockOfKilledCopy();
     void holderThatDoesNotAnswer();
+    void unreadableLockOfACopyKilledWhileWritingIt_data();
+    void unreadableLockOfACopyKilledWhileWritingIt();
     void waitsForAHolderAboutToLetGo();
     void commandLineWaitsForReceiver();
     void serverNamePerInstallation();
@@ -66,6 +68,38 @@ void TestSingleInstance::staleLockOfKilledCopy()
     // It ran and ended in order, as only a running copy does.
     QCOMPARE(TqxIniFile(stage.Path(u"App"_s)).ReadInteger(u"Other"_s, u"QuitExcept"_s, -1), 0);
     QVERIFY(!QFileInfo::exists(lock));
+}
+
+// A copy killed right after making its lock, before writing its process into
+// it: the lock is there but says nothing. A fresh one may be a start still
+// writing it; one older than any start takes to write keeps nobody out.
+void TestSingleInstance::unreadableLockOfACopyKilledWhileWritingIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+    QTest::newRow("empty, a minute old") << QByteArray() << 60 << true;
+    QTest::newRow("half written, a minute old") << QByteArray("12") << 60 << true;
+}
+
+void TestSingleInstance::unreadableLockOfACopyKilledWhileWritingIt()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString lockFile = dir.filePath(u"Kavelin.lock"_s);
+    {
+        QFile f(lockFile);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    }
+    TkvInstanceLock later(dir.path());
+    QCOMPARE(later.TryLock() == TkvInstanceLock::TState::Locked, taken);
+    QVERIFY(QFileInfo::exists(lockFile));
 }
 
 void TestSingleInstance::holderThatDoesNotAnswer()
