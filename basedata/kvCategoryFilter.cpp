@@ -169,6 +169,7 @@ void TCategoryFilter::Resolve(const TqxDataSet& items) const
         step.Field = field ? field->Index() : -1;
         step.FieldObject = field;
         step.FieldNameData = field ? field->FieldName().constData() : nullptr;
+        step.Stored = step.ByBytes && field && field->Kind() == TqxFieldKind::String;
     }
     FItems = &items;
     FFieldCount = items.FieldCount();
@@ -193,6 +194,26 @@ bool TCategoryFilter::Resolved(const TqxDataSet& items) const
 
 bool TCategoryFilter::Passes(const TqxDataSet& items) const
 {
+    struct Active {
+        QByteArrayView Gbk(const TqxField* f) const { return f->AsGbk(); }
+        QString Text(const TqxField* f) const { return f->AsString(); }
+    };
+    return Check(items, Active{});
+}
+
+bool TCategoryFilter::Passes(const TqxDataSet& items, const TqxRowView& row) const
+{
+    struct Stored {
+        const TqxRowView& Row;
+        QByteArrayView Gbk(const TqxField* f) const { return f->GbkOf(Row); }
+        QString Text(const TqxField* f) const { return f->StringOf(Row); }
+    };
+    return Check(items, Stored{row});
+}
+
+template <class Read>
+bool TCategoryFilter::Check(const TqxDataSet& items, const Read& read) const
+{
     if (FSteps.empty())
         return true;
     if (!Resolved(items))
@@ -201,10 +222,10 @@ bool TCategoryFilter::Passes(const TqxDataSet& items) const
     for (const TStep& step : FSteps) {
         if (step.Field < 0)
             continue;
-        const TqxField* field = items.Fields(step.Field);
+        const TqxField* field = step.FieldObject;
         bool pass;
-        if (step.ByBytes && field->Kind() == TqxFieldKind::String) {
-            const QByteArrayView text = field->AsGbk();
+        if (step.Stored) {
+            const QByteArrayView text = read.Gbk(field);
             if (step.Mode == fmEquals)
                 pass = text.size() == step.Bytes.size() &&
                        matchesAt(reinterpret_cast<const uchar*>(text.data()),
@@ -212,7 +233,7 @@ bool TCategoryFilter::Passes(const TqxDataSet& items) const
             else
                 pass = containsStored(text, step.Bytes, mapped);
         } else {
-            pass = passesStep(step.Mode, upperLatin(field->AsString()), step.Value);
+            pass = passesStep(step.Mode, upperLatin(read.Text(field)), step.Value);
         }
         if (!pass)
             return false;

@@ -11,6 +11,7 @@
 
 class TqxDataSet;
 class TqxField;
+struct TqxRowView;
 
 enum TFilterMode : int { fmAll = 0, fmEquals = 1, fmContains = 2 };
 
@@ -45,6 +46,8 @@ public:
 
     // The active row of items.
     bool Passes(const TqxDataSet& items) const;
+    // A stored row of items, as a row filter is handed it.
+    bool Passes(const TqxDataSet& items, const TqxRowView& row) const;
     // Every row passes (the root, a category without a condition).
     bool PassesAll() const { return FSteps.empty(); }
 
@@ -55,12 +58,15 @@ private:
         QString Value;    // Latin letters in upper case
         QByteArray Bytes; // the same in GBK
         bool ByBytes;     // rows compare as stored (see Passes)
+        mutable bool Stored = false; // ByBytes, and the field holds text
         mutable int Field = -1; // in the item table
         mutable const TqxField* FieldObject = nullptr;
         mutable const QChar* FieldNameData = nullptr;
     };
     void Resolve(const TqxDataSet& items) const;
     bool Resolved(const TqxDataSet& items) const;
+    template <class Read>
+    bool Check(const TqxDataSet& items, const Read& read) const;
 
     std::vector<TStep> FSteps;
     mutable const TqxDataSet* FItems = nullptr;

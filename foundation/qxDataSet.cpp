@@ -316,6 +316,9 @@ void TqxDataSet::StoreReset(bool sameRows)
             FFiltered = false;
         }
     }
+    // The filter is applied afresh below: the one of the rows before must
+    // not run over every row again while the index is rebuilt.
+    FView.SetAccept({});
     if (FAdoptOrderFrom && FAdoptOrderFrom->Key() == key)
         FView.AdoptKey(*FAdoptOrderFrom);
     else
@@ -755,16 +758,21 @@ void TqxDataSet::SetIndexFieldNames(const QString& names)
 
 bool TqxDataSet::Accepts(TqxRecId rec)
 {
-    if (FFilterExpr && !FFilterExpr->Matches(FStore->Data().Row(rec)))
+    const TqxRowView row = FStore->Data().Row(rec);
+    if (FFilterExpr && !FFilterExpr->Matches(row))
         return false;
-    if (!OnFilterRecord)
+    if (!OnFilterRow && !OnFilterRecord)
         return true;
-    ActiveRowScope scope(*this, rec, false);
     bool accept = true;
     // A failing handler must not leave the rows half sorted in: the row is
     // left out, and re-applying the filter reports the failure.
     try {
-        OnFilterRecord(this, accept);
+        if (OnFilterRow && !OnFilterRow(*this, row))
+            return false;
+        if (OnFilterRecord) {
+            ActiveRowScope scope(*this, rec, false);
+            OnFilterRecord(this, accept);
+        }
     } catch (...) {
         if (!FFilterFailure)
             FFilterFailure = std::current_exception();
@@ -776,7 +784,7 @@ bool TqxDataSet::Accepts(TqxRecId rec)
 void TqxDataSet::ApplyFilter()
 {
     FFilterFailure = nullptr;
-    if (FFiltered && (FFilterExpr || OnFilterRecord))
+    if (FFiltered && (FFilterExpr || OnFilterRow || OnFilterRecord))
         FView.SetAccept([this](TqxRecId rec) { return Accepts(rec); }, FilterSpan());
     else
         FView.SetAccept({});
@@ -800,8 +808,8 @@ TqxDataSetView::TSpan TqxDataSet::FilterSpan()
         if (!FFilterExpr)
             return TqxDataSetView::Span{0, qsizetype(sorted.size()), false};
         const TqxFilterExpr::Span s = FFilterExpr->SpanIn(sorted, FStore->Data(), keyField);
-        // A filter-record handler still has its say on every row the expression takes.
-        return TqxDataSetView::Span{s.First, s.Last, s.Exact && !OnFilterRecord};
+        // A filter handler still has its say on every row the expression takes.
+        return TqxDataSetView::Span{s.First, s.Last, s.Exact && !OnFilterRow && !OnFilterRecord};
     };
 }
 

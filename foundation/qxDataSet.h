@@ -29,6 +29,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TqxLocateOptions)
 
 using TqxDataSetNotifyEvent = std::function<void(TqxDataSet* DataSet)>;
 using TqxFilterRecordEvent = std::function<void(TqxDataSet* DataSet, bool& Accept)>;
+// A filter handed each stored row as it is, the cursor staying where it is:
+// a large table filters at the cost of reading the cells that decide. Fields
+// read the row through StringOf and GbkOf.
+using TqxFilterRowEvent = std::function<bool(const TqxDataSet& DataSet, const TqxRowView& Row)>;
 
 // What attached views hear. Positions are rows of the cursor's order and
 // filter. Nothing is reported while controls are disabled; the first
@@ -197,6 +201,7 @@ public:
     TqxDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TqxDataSetNotifyEvent OnNewRecord;
     TqxFilterRecordEvent OnFilterRecord; // takes effect when filtering is (re)applied
+    TqxFilterRowEvent OnFilterRow;       // the same; asked before OnFilterRecord
 
 protected:
     virtual void DoBeforeInsert() { Fire(BeforeInsert); }

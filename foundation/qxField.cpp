@@ -102,15 +102,16 @@ bool TqxField::IsNull() const
 
 QByteArrayView TqxField::AsGbk() const
 {
-    const TqxRowView row = FDataSet->ActiveRow();
-    if (FDef.Kind != TqxFieldKind::String || row.IsNull(FIndex))
-        return {};
-    return row.Bytes(FIndex);
+    return GbkOf(FDataSet->ActiveRow());
 }
 
 QString TqxField::AsString() const
 {
-    const TqxRowView row = FDataSet->ActiveRow();
+    return StringOf(FDataSet->ActiveRow());
+}
+
+QString TqxField::StringOf(const TqxRowView& row) const
+{
     if (row.IsNull(FIndex))
         return QString();
     switch (FDef.Kind) {

@@ -5,6 +5,7 @@
 // events; they survive a reload of a table that still has the field.
 
 #include "qxFieldDef.h"
+#include "qxRecord.h"
 
 #include <QByteArrayView>
 #include <QVariant>
@@ -45,6 +46,14 @@ public:
     // Valid until the row or the table changes: for comparing many rows
     // without decoding each.
     QByteArrayView AsGbk() const;
+    // The same of a stored row the cursor is not on (a row filter's).
+    QString StringOf(const TqxRowView& row) const;
+    QByteArrayView GbkOf(const TqxRowView& row) const
+    {
+        if (FDef.Kind != TqxFieldKind::String || row.IsNull(FIndex))
+            return {};
+        return row.Bytes(FIndex);
+    }
     qint32 AsInteger() const;  // null: 0
     double AsFloat() const;    // null: 0
     bool AsBoolean() const;    // null: false

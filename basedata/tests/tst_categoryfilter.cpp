@@ -1,6 +1,7 @@
 // Categories as filters over item rows: the chain from the root down. The
 // filter made ready for a whole table (TCategoryFilter) compares stored text
-// and must answer as the row-by-row rule does, row for row.
+// and must answer as the row-by-row rule does, row for row, on the active
+// row and on a stored row alike.
 
 #include "kvCategoryFilter.h"
 #include "qxDataSet.h"
@@ -39,6 +40,16 @@ QString passingRows(const QList<const TItemCate*>& chain, TqxDataSet& items)
         if (passes)
             passing += QString::number(row);
     }
+    // And as the filter of a cursor, handed the stored rows.
+    TqxDataSet filtered;
+    filtered.CloneCursor(items);
+    filtered.OnFilterRow = [&](const TqxDataSet& ds, const TqxRowView& stored) { return prepared.Passes(ds, stored); };
+    filtered.SetFiltered(true);
+    QString byRows;
+    for (filtered.First(); !filtered.Eof(); filtered.Next())
+        byRows += QString::number(items.RowOf(filtered.GetBookmark()) + 1);
+    if (byRows != passing)
+        return u"row filter passes "_s + byRows;
     return passing;
 }
 

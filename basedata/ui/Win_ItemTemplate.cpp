@@ -88,7 +88,7 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     kvTreeView1->setMinimumWidth(80);
     connect(kvTreeView1, &TkvTreeView::Change, this, &TForm_ItemTemp::CategoryChanged);
 
-    CDS_SYSItems.OnFilterRecord = [this](TqxDataSet* ds, bool& accept) { accept = FFilter.Passes(*ds); };
+    CDS_SYSItems.OnFilterRow = [this](const TqxDataSet& ds, const TqxRowView& row) { return FFilter.Passes(ds, row); };
     CDS_SYSItems.CloneCursor(FData.CDS_SYSItems);
     DataSource_Items = new TqxDataSource(&CDS_SYSItems, this);
     DataSource_Items->setObjectName(u"DataSource_Items"_s);
@@ -188,7 +188,7 @@ TForm_ItemTemp::~TForm_ItemTemp()
 {
     // The view goes before the grid that shows it.
     DataSource_Items->SetDataSet(nullptr);
-    CDS_SYSItems.OnFilterRecord = nullptr;
+    CDS_SYSItems.OnFilterRow = nullptr;
 }
 
 void TForm_ItemTemp::Guard(const std::function<void()>& work)

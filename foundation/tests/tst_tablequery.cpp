@@ -4,6 +4,7 @@
 #include "TableTestSupport.h"
 #include "qxErrors.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void filterOverIndexFollowsChanges_data();
     void filterOverIndexFollowsChanges();
     void filterRecordEvent();
+    void filterRowEvent();
 };
 
 namespace {
@@ -707,6 +709,55 @@ void TestTableQuery::filterRecordEvent()
 
     t.OnFilterRecord = [](TqxDataSet*, bool&) { throw EKavelinErr(u"坏的过滤"_s); };
     t.SetFiltered(false);
+    QVERIFY_THROWS_EXCEPTION(EKavelinErr, t.SetFiltered(true));
+    QVERIFY(!t.Filtered());
+    QCOMPARE(t.RecordCount(), 5);
+}
+
+// The row handler reads the stored row it is handed; the cursor stays put.
+// Every handler is asked once per row whenever the rows are filtered afresh,
+// and not at all once the filter is off.
+void TestTableQuery::filterRowEvent()
+{
+    TqxDataSet source;
+    fillCategories(source);
+    TqxDataSet t;
+    t.CloneCursor(source);
+    const TqxField* item = t.FieldByName(u"项目名称"_s);
+    int calls = 0;
+    t.OnFilterRow = [&](const TqxDataSet& ds, const TqxRowView& row) {
+        [&] { QCOMPARE(&ds, &t); }();
+        ++calls;
+        return item->StringOf(row).toUpper().contains(u'A') && !item->GbkOf(row).isEmpty();
+    };
+    t.Last();
+    t.SetFilter(u"行类型<9"_s);
+    t.SetFiltered(true);
+    QCOMPARE(Column(t, u"名称"_s), ids(u"f1 f2"_s)); // the expression and the handler both accept
+    QCOMPARE(calls, 3);                               // the rows the expression took
+
+    t.OnFilterRecord = [](TqxDataSet* ds, bool& accept) { accept = ds->FieldByName(u"名称"_s)->AsString() != u"f1"_s; };
+    t.SetFiltered(false);
+    t.SetFiltered(true);
+    QCOMPARE(Column(t, u"名称"_s), ids(u"f2"_s));
+
+    // The shared rows reloaded: filtered again once, not once for the old
+    // index and again for the filter.
+    t.SetFilter(QString());
+    QTemporaryDir dir;
+    source.SaveToFile(dir.filePath(u"t"_s));
+    calls = 0;
+    source.LoadFromFile(dir.filePath(u"t"_s));
+    QCOMPARE(calls, 5);
+    QCOMPARE(Column(t, u"名称"_s), ids(u"f2 f4"_s));
+
+    // Taking another's rows afresh leaves the filter off, and asks nobody.
+    calls = 0;
+    t.CloneCursor(source);
+    QCOMPARE(calls, 0);
+    QCOMPARE(t.RecordCount(), 5);
+
+    t.OnFilterRow = [](const TqxDataSet&, const TqxRowView&) -> bool { throw EKavelinErr(u"坏的过滤"_s); };
     QVERIFY_THROWS_EXCEPTION(EKavelinErr, t.SetFiltered(true));
     QVERIFY(!t.Filtered());
     QCOMPARE(t.RecordCount(), 5);
