@@ -12,7 +12,6 @@
 #include "kvReportProject.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
-#include "qxIniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,25 +25,6 @@ namespace {
 
 const QString kUsage = u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] "
                        u"[--view 施工地点|项目类别|无] [--password 密码] [--app 安装目录]"_s;
-
-// The installation's App file and company values, read without touching
-// them: a report run is no program start and leaves no crash marker behind.
-bool readInstallation(const QString& folder, TAppGlobalInfo& config)
-{
-    config.WriteBackOnFree = false;
-    config.AppPath = QDir::toNativeSeparators(QDir(folder).absolutePath()) + QDir::separator();
-    config.AppFileName = config.AppPath + u"APP"_s;
-    if (!FileSystem::FileExists(config.AppFileName))
-        return false;
-    const TqxIniFile app(config.AppFileName);
-    config.Paths = app.ReadSectionValues(u"Paths"_s);
-    config.Files = app.ReadSectionValues(u"Files"_s);
-    // The installation is where kvtool was told, whatever folder it runs in.
-    config.SetPath(u"App"_s, config.AppPath);
-    const TqxIniFile setup(config.GetFileName(u"配置_参数"_s));
-    config.Variants = setup.ReadSectionValues(u"Variant"_s);
-    return true;
-}
 
 } // namespace
 
@@ -83,7 +63,7 @@ int RunReport(const QStringList& args)
     }
 
     TAppGlobalInfo config;
-    if (!readInstallation(folder, config)) {
+    if (!ReadInstallation(folder, config)) {
         Err(u"在 "_s + folder + u" 没有找到系统配置文件 APP，找不到报表模板。"_s);
         return Failed;
     }

@@ -1,7 +1,12 @@
 #include "KvtoolCommon.h"
 
+#include "AppClasses.h"
 #include "KavelinFiles.h"
+#include "qxFileSystem.h"
+#include "qxIniFile.h"
 #include "qxField.h"
+
+#include <QDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +69,25 @@ int UsageError(const QString& usage)
 {
     Err(u"用法："_s + usage);
     return Usage;
+}
+
+// The installation's App file and company values, read without touching
+// them: a kvtool run is no program start and leaves no crash marker behind.
+bool ReadInstallation(const QString& folder, TAppGlobalInfo& config)
+{
+    config.WriteBackOnFree = false;
+    config.AppPath = QDir::toNativeSeparators(QDir(folder).absolutePath()) + QDir::separator();
+    config.AppFileName = config.AppPath + u"APP"_s;
+    if (!FileSystem::FileExists(config.AppFileName))
+        return false;
+    const TqxIniFile app(config.AppFileName);
+    config.Paths = app.ReadSectionValues(u"Paths"_s);
+    config.Files = app.ReadSectionValues(u"Files"_s);
+    // The installation is where kvtool was told, whatever folder it runs in.
+    config.SetPath(u"App"_s, config.AppPath);
+    const TqxIniFile setup(config.GetFileName(u"配置_参数"_s));
+    config.Variants = setup.ReadSectionValues(u"Variant"_s);
+    return true;
 }
 
 } // namespace Kvtool

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class TAppGlobalInfo;
 class TKVFile;
 class TqxField;
 
@@ -23,6 +24,10 @@ QString FieldText(const TqxField* field);
 // password, as the program asks for it; false after saying so.
 bool PasswordAccepted(const TKVFile& file, const QString& fileName, const QString& password);
 
+// The App file and company values of the installation in folder, read
+// without touching them; false when the folder holds no App file.
+bool ReadInstallation(const QString& folder, TAppGlobalInfo& config);
+
 // Called once with a subcommand's exit code when it is done: output that did
 // not all reach standard output (a full disk, /dev/full, a closed pipe) turns
 // any result into a failure with a message, so a cut CSV never looks whole.
@@ -34,5 +39,6 @@ int RunCalc(const QStringList& args);
 int RunTable(const QStringList& args);
 int RunBudget(const QStringList& args);
 int RunReport(const QStringList& args);
+int RunExport(const QStringList& args);
 
 } // namespace Kvtool

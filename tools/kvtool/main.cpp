@@ -28,6 +28,8 @@ const Command kCommands[] = {
     {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"
                   u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件；\n"
                   u"                                不写 --page 时封面、工程信息、预算书、取费表依次写进同一个文件"_s, Kvtool::RunReport},
+    {u"export"_s, u"kvtool export FILE [--xlsx 输出.xlsx] [--csv 输出.csv] [--view 施工地点|项目类别] [--password 密码] [--app 安装目录]\n"
+                  u"                                把预算书、取费表和工程信息导出为 Excel 工作簿（金额是公式）或 CSV 文件"_s, Kvtool::RunExport},
 };
 
 int help()
