@@ -1,5 +1,6 @@
 #include "kvBudgetExport.h"
 
+#include "kvCsv.h"
 #include "kvFeeFormulaExcel.h"
 #include "kvProject.h"
 #include "kvRmbText.h"
@@ -469,22 +470,7 @@ void TkvBudgetExport::WriteXlsx(const QString& fileName, bool cachedValues) cons
 
 namespace {
 
-QString csvField(const QString& value)
-{
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
-        return value;
-    QString quoted = value;
-    quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
-
-QString csvLine(const QStringList& fields)
-{
-    QStringList out;
-    for (const QString& f : fields)
-        out << csvField(f);
-    return out.join(u',') + u"\r\n"_s;
-}
+QString csvLine(const QStringList& fields) { return Csv::Line(fields) + u"\r\n"_s; }
 
 QString optionalNumber(const std::optional<double>& v, bool money)
 {

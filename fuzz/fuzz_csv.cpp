@@ -1,7 +1,7 @@
 // kvtool's CSV reader on arbitrary text: it reads or refuses with the
 // system's error, and records written back read back the same.
 
-#include "Csv.h"
+#include "kvCsv.h"
 #include "qxErrors.h"
 
 #include <cstdlib>

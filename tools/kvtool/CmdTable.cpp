@@ -1,7 +1,10 @@
 // kvtool table dump FILE [--csv]: the fields and rows of a table file.
 // kvtool table import FILE --csv CSV: rows of a CSV file appended to a table file.
+// kvtool table import FILE --xlsx PRICES [--sheet NAME] [--map 列=字段]... [--dry-run]:
+// a supplier's price list (a workbook or a CSV file) into the item library.
 
-#include "Csv.h"
+#include "kvCsv.h"
+#include "kvPriceListImport.h"
 #include "GbkText.h"
 #include "KvtoolCommon.h"
 #include "qxDataSet.h"
@@ -19,7 +22,8 @@ namespace Kvtool {
 
 namespace {
 
-const QString kUsage = u"kvtool table dump FILE [--csv] | kvtool table import FILE --csv CSV"_s;
+const QString kUsage = u"kvtool table dump FILE [--csv] | kvtool table import FILE --csv CSV\n"
+                        u"       kvtool table import FILE --xlsx 价格表 [--sheet 工作表] [--map 列=字段]... [--dry-run]"_s;
 
 QString describe(const TqxField* f)
 {
@@ -204,6 +208,50 @@ int import(const QString& fileName, const QString& csvName)
     return Ok;
 }
 
+int importPrices(const QString& fileName, const QStringList& options)
+{
+    QString prices, sheet;
+    QStringList maps;
+    bool dryRun = false;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& a = options[i];
+        const bool hasValue = i + 1 < options.size();
+        if (a == u"--xlsx"_s && hasValue)
+            prices = options[++i];
+        else if (a == u"--sheet"_s && hasValue)
+            sheet = options[++i];
+        else if (a == u"--map"_s && hasValue)
+            maps << options[++i];
+        else if (a == u"--dry-run"_s)
+            dryRun = true;
+        else
+            return UsageError(kUsage);
+    }
+    if (prices.isEmpty())
+        return UsageError(kUsage);
+    TqxDataSet items;
+    items.LoadFromFile(fileName);
+    QStringList fields;
+    for (int i = 0; i < items.FieldCount(); ++i)
+        fields << items.Fields(i)->FieldName();
+    const TkvPriceList list = ReadPriceList(prices, sheet);
+    TkvColumnMap columns = GuessColumns(list.Headers, fields);
+    for (const QString& m : maps)
+        MapColumn(columns, m, list.Headers, fields);
+    QStringList used;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        used << list.Headers.value(it.key()) + u'=' + it.value();
+    Out(u"列的对应："_s + used.join(u"，"_s));
+    const TkvPriceListImport import(list, columns);
+    const TkvImportPlan plan = dryRun ? import.Plan(items) : import.Apply(items);
+    for (const TkvImportPlan::Skip& s : plan.Skipped)
+        Err(u"跳过第 %1 行：%2。"_s.arg(s.Line).arg(s.Reason));
+    if (!dryRun && plan.Added + plan.Updated > 0)
+        items.SaveTableFile(fileName);
+    Out((dryRun ? u"（未写入）"_s : QString()) + plan.Summary() + u"。"_s);
+    return Ok;
+}
+
 } // namespace
 
 int RunTable(const QStringList& args)
@@ -220,6 +268,8 @@ int RunTable(const QStringList& args)
         }
         if (command == u"import"_s && args.size() == 4 && args.at(2) == u"--csv"_s)
             return import(fileName, args.at(3));
+        if (command == u"import"_s && args.size() >= 4 && args.at(2) != u"--csv"_s)
+            return importPrices(fileName, args.mid(2));
     } catch (const Exception& e) {
         Err(e.Message);
         return Failed;

@@ -22,7 +22,9 @@ struct Command {
 const Command kCommands[] = {
     {u"kvfile"_s, u"kvtool kvfile list FILE        项目、模板或备份文件的文件头（密码显示为 ******）"_s, Kvtool::RunKvfile},
     {u"calc"_s, u"kvtool calc EXPR [--var NAME=VALUE]...  计算取费公式，输出值的类型和值"_s, Kvtool::RunCalc},
-    {u"table"_s, u"kvtool table dump FILE [--csv]  表文件的字段和记录\n  kvtool table import FILE --csv CSV  把 CSV 文件的记录追加到表文件"_s, Kvtool::RunTable},
+    {u"table"_s, u"kvtool table dump FILE [--csv]  表文件的字段和记录\n  kvtool table import FILE --csv CSV  把 CSV 文件的记录追加到表文件\n"
+                 u"  kvtool table import ItemsDB --xlsx 价格表 [--sheet 工作表] [--map 列=字段]... [--dry-run]\n"
+                 u"                                把供应商的价格表（Excel 或 CSV）导入项目库：同编码（无编码时同名称和单位）的项目更新，其余追加"_s, Kvtool::RunTable},
     {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]\n"
                   u"                                分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
     {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"

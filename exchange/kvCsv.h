@@ -1,5 +1,5 @@
 #pragma once
-// RFC 4180 text for kvtool's table import and export: fields separated by
+// RFC 4180 text for table imports and exports: fields separated by
 // commas, quoted when they hold a comma, a quote or a line break, a quote
 // inside doubled. Lines end with LF on output; input may use LF or CR LF.
 

@@ -1,4 +1,4 @@
-#include "Csv.h"
+#include "kvCsv.h"
 
 #include "qxErrors.h"
 
