@@ -109,16 +109,8 @@ void TForm_PriceListImport::SetColumn(int column, const QString& field)
         ComboBox_Fields[column]->setCurrentText(field.isEmpty() ? kNone : field);
 }
 
-// A field fills one column: choosing it for this one frees it elsewhere.
-void TForm_PriceListImport::ColumnChanged(int column)
+void TForm_PriceListImport::ColumnChanged(int)
 {
-    const QString field = ComboBox_Fields[column]->currentIndex() > 0 ? ComboBox_Fields[column]->currentText() : QString();
-    if (!field.isEmpty())
-        for (qsizetype c = 0; c < ComboBox_Fields.size(); ++c)
-            if (c != column && ComboBox_Fields[c]->currentText() == field) {
-                const QSignalBlocker quiet(ComboBox_Fields[c]);
-                ComboBox_Fields[c]->setCurrentIndex(0);
-            }
     UpdatePreview();
     Label_Summary->setText(u"正在计算……"_s);
     FSummaryTimer->start();
@@ -148,6 +140,20 @@ void TForm_PriceListImport::UpdatePreview()
 
 void TForm_PriceListImport::UpdateSummary()
 {
+    // A field fills one column; the user says which (arrows pass over other
+    // fields on the way, so nothing is taken from another column by itself).
+    QMap<QString, QStringList> columnsOf;
+    for (qsizetype c = 0; c < ComboBox_Fields.size(); ++c)
+        if (ComboBox_Fields[c]->currentIndex() > 0)
+            columnsOf[ComboBox_Fields[c]->currentText()] << FList.Headers.value(c);
+    for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it)
+        if (it.value().size() > 1) {
+            Label_Summary->setText(u"“%1”对应了 %2 列（%3），请只给它选一列。"_s.arg(it.key())
+                                       .arg(it.value().size())
+                                       .arg(it.value().join(u"、"_s)));
+            Button_Import->setEnabled(false);
+            return;
+        }
     try {
         const TkvImportPlan plan = TkvPriceListImport(FList, Columns()).Plan(FItems);
         QString text = u"共 %1 行：%2。"_s.arg(FList.Rows.size()).arg(plan.Summary());
@@ -182,8 +188,10 @@ bool ImportPriceList(TDataModule_Data& data, QWidget* owner, const TDialogRunner
         const TkvPriceListImport import(list, dialog.Columns());
 
         // The library is written whole once, from a copy: a failed write
-        // leaves both the file and the open library as they were.
-        data.SaveItems();
+        // leaves both the file and the open library as they were. An item
+        // being edited goes with it.
+        if (library.Editing())
+            library.Post();
         TqxDataSet copy;
         copy.LoadFromBytes(library.SaveToBytes());
         const TkvImportPlan plan = import.Apply(copy);
