@@ -80,7 +80,8 @@ void TestPriceListWindow::importConfirmed()
     QVERIFY(FileSystem::ReadFile(F.File(u"ItemsDB"_s)) != before);
 
     // The open library and the file agree.
-    for (TqxDataSet* items : {&F.Data->CDS_SYSItems, &F.Reread()->CDS_SYSItems}) {
+    const std::unique_ptr<TDataModule_Data> reread = F.Reread();
+    for (TqxDataSet* items : {&F.Data->CDS_SYSItems, &reread->CDS_SYSItems}) {
         QCOMPARE(items->RecordCount(), count + 1);
         QVERIFY(items->Locate(u"项目名称;单位"_s, QVariantList{u"抛光地砖"_s, u"平方米"_s}));
         QCOMPARE(items->FieldByName(u"单价"_s)->AsFloat(), 1230.5);
