@@ -50,6 +50,7 @@ void TestFees::init()
     FFees = std::make_unique<TkvQfbDataSet>();
     FFees->qxExp = &FExp;
     FFees->Budget = FBudget.get();
+    FExp.OnGetValue = nullptr;
 }
 
 void TestFees::setRows(const QStringList& formulas, const QList<double>& amounts)
@@ -288,6 +289,7 @@ void TestFees::fenRoundingAddsUp()
     FBudget = std::make_unique<TkvYssDataSet>();
     AddItem(*FBudget, {u"整体"_s, u"装修工程"_s, u"全部工程"_s, 37156.855, 1});
     FBudget->SetGroupField(u"施工地点"_s);
+    FFees->Budget = FBudget.get();
     setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s});
     FFees->ComputeFees();
     const QList<double> a = amounts();
