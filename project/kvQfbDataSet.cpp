@@ -321,7 +321,9 @@ void TkvQfbDataSet::Compute()
     }
     FDirectCost.reset();
     FComputing = true;
-    const TqxGetValue resolver = [this](TqxExp*, const QString& name, TqxVariant& value) { VariableValue(name, value); };
+    const TqxGetValue resolver = [this](TqxExp*, const QString& name, TqxVariant& value) {
+        VariableValue(name, value);
+    };
 
     QString failure;
     std::vector<int> stack;
