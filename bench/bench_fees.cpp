@@ -20,9 +20,7 @@ void ComputeChain(benchmark::State& state, bool forward)
     TkvQfbDataSet fees;
     TqxExp exp;
     fees.qxExp = &exp;
-    exp.OnGetValue = [&](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(budget, fees, sender, name, value);
-    };
+    fees.Budget = &budget;
     TqxField* formula = fees.FieldByName(u"计算公式"_s);
     for (int no = 1; no <= rows; ++no) {
         fees.AppendRow();

@@ -127,9 +127,7 @@ std::optional<bool> ReadBoolean(const QString& text)
 kvProject::kvProject()
 {
     kvQfbDS.qxExp = &qxExp_Main;
-    qxExp_Main.OnGetValue = [this](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(kvYssDS_Main, kvQfbDS, sender, name, value);
-    };
+    kvQfbDS.Budget = &kvYssDS_Main;
     // The fees follow the budget and their own rows as a spreadsheet does:
     // no page, report or tool ever sees amounts of an older budget.
     kvYssDS_Main.OnAfterYssModified = [this](TkvYssDataSet*) {

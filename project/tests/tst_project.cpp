@@ -566,7 +566,6 @@ void TestProject::feeComputation()
     QCOMPARE(prompter.MessageTexts().size(), 1);
     const QString text = prompter.MessageTexts().first();
     QVERIFY2(text.contains(u"第 3 行"_s) && text.contains(u"[1]*(2"_s), qPrintable(text));
-    QCOMPARE(doc.qxExp_Main.Tag, 0);
     QVERIFY(doc.Modified());
 
     // A fee template replaces the table and computes it.

@@ -67,9 +67,7 @@ QByteArray project(const QString& budgetTsv, const QString& info, const QString&
     Stage::AppendTsv(fees, seed(u"standard_fees.tsv"_s));
     TqxExp exp;
     fees.qxExp = &exp;
-    exp.OnGetValue = [&](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(budget, fees, sender, name, value);
-    };
+    fees.Budget = &budget;
     fees.ComputeFees();
 
     TKVFile file;
