@@ -10,7 +10,7 @@
 #include "Win_Project.h"
 #include "kvRecovery.h"
 #include "Win_Setup.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 #include "kvItemWindows.h"
 #include "kvMakerInfo.h"
 #include "kvToolsMenu.h"

@@ -6,7 +6,7 @@
 #include "Win_ProjectBudget.h"
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
 #include "kvRecovery.h"
