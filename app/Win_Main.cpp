@@ -10,7 +10,8 @@
 #include "Win_Project.h"
 #include "kvRecovery.h"
 #include "Win_Setup.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
+#include "qxEditCommands.h"
 #include "kvItemWindows.h"
 #include "kvMakerInfo.h"
 #include "kvToolsMenu.h"
@@ -210,12 +211,17 @@ void TForm_Main::CreateCommands()
         {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, sendCommand(ccSaveAs), u"document-save-as"_s},
         {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, sendCommand(ccSaveAsTemplate)},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
-        {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [this] { EditCommand("undo"); }, u"edit-undo"_s},
-        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [this] { EditCommand("copy"); }, u"edit-copy"_s},
-        {u"EditCut1"_s, u"剪切(&U)"_s, QKeySequence(u"Ctrl+X"_s), [this] { EditCommand("cut"); }, u"edit-cut"_s},
-        {u"EditPaste1"_s, u"粘贴(&P)"_s, QKeySequence(u"Ctrl+V"_s), [this] { EditCommand("paste"); }, u"edit-paste"_s},
-        {u"EditDelete1"_s, u"删除(&D)"_s, QKeySequence(Qt::Key_Delete), [this] { EditCommand("del"); }, u"edit-delete"_s},
-        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [this] { EditCommand("selectAll"); },
+        {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); },
+         u"edit-undo"_s},
+        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] { EditFocused(TqxEditCommand::Copy); },
+         u"edit-copy"_s},
+        {u"EditCut1"_s, u"剪切(&U)"_s, QKeySequence(u"Ctrl+X"_s), [] { EditFocused(TqxEditCommand::Cut); },
+         u"edit-cut"_s},
+        {u"EditPaste1"_s, u"粘贴(&P)"_s, QKeySequence(u"Ctrl+V"_s), [] { EditFocused(TqxEditCommand::Paste); },
+         u"edit-paste"_s},
+        {u"EditDelete1"_s, u"删除(&D)"_s, QKeySequence(Qt::Key_Delete), [] { EditFocused(TqxEditCommand::Delete); },
+         u"edit-delete"_s},
+        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [] { EditFocused(TqxEditCommand::SelectAll); },
          u"edit-select-all"_s},
         {u"View_Wizard"_s, u"产品导购(&W)"_s, {}, [this] { ShowWizard(ActionOf(this, u"View_Wizard"_s)->isChecked()); },
          u"help-hint"_s, u"导购"_s, true},
@@ -735,23 +741,6 @@ void TForm_Main::ArrangeIcons()
         w->move(x, bottom - w->height());
         x += w->width();
     }
-}
-
-void TForm_Main::EditCommand(const char* method)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return;
-    if (qstrcmp(method, "del") == 0) {
-        if (auto* e = qobject_cast<QLineEdit*>(focus)) {
-            e->del();
-            return;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &press);
-        return;
-    }
-    QMetaObject::invokeMethod(focus, method);
 }
 
 // ---------------------------------------------------------------- notices

@@ -164,7 +164,6 @@ private:
     void TileWindows(Qt::Orientation orientation);
     void MinimizeAll();
     void ArrangeIcons();
-    void EditCommand(const char* method);
 
     TAppGlobalInfo& FInfo;
     TDataModule_Data& FData;

@@ -6,7 +6,8 @@
 #include "Win_ProjectBudget.h"
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
+#include "qxEditCommands.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
 #include "kvRecovery.h"
@@ -101,31 +102,13 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
 
     CreateActions(this, {
         {u"ProjectInfo_Password"_s, u"加密"_s, {}, [this] { ChangePassword(); }, u"document-encrypt"_s},
-        {u"EditCut1"_s, u"剪切(&T)"_s, QKeySequence(u"Ctrl+X"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->cut();
-         }},
-        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->copy();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->copy();
-         }},
-        {u"EditPaste1"_s, u"粘贴"_s, QKeySequence(u"Ctrl+V"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->paste();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->paste();
-         }},
-        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->selectAll();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->selectAll();
-         }},
-        {u"EditUndo1"_s, u"撤消(&U)"_s, QKeySequence(u"Ctrl+Z"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->undo();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->undo();
-         }},
-        {u"EditDelete1"_s, u"删除(&D)"_s, {}, [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->del();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()))
-                 m->textCursor().deleteChar();
-         }},
+        {u"EditCut1"_s, u"剪切(&T)"_s, QKeySequence(u"Ctrl+X"_s), [] { EditFocused(TqxEditCommand::Cut); }},
+        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] { EditFocused(TqxEditCommand::Copy); }},
+        {u"EditPaste1"_s, u"粘贴"_s, QKeySequence(u"Ctrl+V"_s), [] { EditFocused(TqxEditCommand::Paste); }},
+        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s),
+         [] { EditFocused(TqxEditCommand::SelectAll); }},
+        {u"EditUndo1"_s, u"撤消(&U)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); }},
+        {u"EditDelete1"_s, u"删除(&D)"_s, {}, [] { EditFocused(TqxEditCommand::Delete); }},
     });
 
     auto* central = new QWidget;

@@ -1,9 +1,9 @@
 #include "Win_ProjectFees.h"
 
 #include "AppClasses.h"
-#include "kvActionTable.h"
 #include "kvMoneyText.h"
 #include "kvProject.h"
+#include "qxActionTable.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
