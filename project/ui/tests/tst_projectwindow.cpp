@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheWindow_data();
     void failedSaveKeepsTheWindow();
     void layoutHidesColumns();
+    void columnsAndSwitchLiveInTheDocument();
     void gridsUseTheWindowsWidth_data();
     void gridsUseTheWindowsWidth();
     void drawing_data();
@@ -479,6 +481,54 @@ void TestProjectWindow::layoutHidesColumns()
     const QString bad = variant([](TKVFile& f) { f.SaveSection(u"取费表网格布局"_s, Gbk::Encode(u"金额=100\r\n"_s)); });
     QVERIFY_THROWS_EXCEPTION(EKavelinErr, open(bad));
     QTRY_COMPARE(FArea->subWindowList().size(), 1);
+}
+
+// The document holds the grids' layouts and the input-panel switch as they
+// change, whoever changed them, and the window follows the document; a save
+// writes what the document holds, and none of it is a change to save.
+void TestProjectWindow::columnsAndSwitchLiveInTheDocument()
+{
+    TForm_Project* w = open(sample());
+    QVERIFY(w);
+    w->ShowPage(u"预算书"_s);
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    kvProject& doc = w->Document();
+    const auto kept = [&](const QString& field) {
+        const QList<TColumnLayout> found = ParseGridLayout(doc.BudgetLayout.value_or(QByteArray()), {field});
+        return found.value(0);
+    };
+    QCOMPARE(kept(u"序号"_s).Width, grid->FindColumn(u"序号"_s)->Width());
+
+    // The user widens a column in the title row.
+    const TqxColumn* unit = grid->FindColumn(u"单位"_s);
+    const int before = unit->Width();
+    grid->horizontalHeader()->resizeSection(unit->Index(), before + 40);
+    QVERIFY(unit->Width() > before);
+    QCOMPARE(kept(u"单位"_s), (TColumnLayout{u"单位"_s, true, unit->Width()}));
+    // A layout that gives a shown column no width leaves it the width it has.
+    const int width = unit->Width();
+    grid->ApplyLayout({{u"单位"_s, true, 0}});
+    QCOMPARE(unit->Width(), width);
+    QVERIFY(!w->Modified());
+
+    // The other view swaps the hidden group column.
+    w->findChild<QAction*>(u"View_ItemKind"_s)->trigger();
+    QVERIFY(kept(u"施工地点"_s).Visible);
+    QVERIFY(!kept(u"项目类别"_s).Visible);
+
+    // The switch: the user's choice reaches the document, the document's the tool bar.
+    QAction* inputPanel = w->BudgetPage->InputPanelAction();
+    inputPanel->trigger();
+    QVERIFY(!doc.InputPanel());
+    doc.SetInputPanel(true);
+    QVERIFY(inputPanel->isChecked());
+
+    const QByteArray layout = *doc.BudgetLayout;
+    QVERIFY(w->SaveProject());
+    TKVFile saved;
+    saved.LoadFromFile(sample());
+    QCOMPARE(*saved.SectionData(u"预算书网格布局"_s), layout);
+    QCOMPARE(saved.ReadValue(u"录入板"_s), u"-1"_s);
 }
 
 void TestProjectWindow::gridsUseTheWindowsWidth_data()
