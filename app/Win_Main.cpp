@@ -186,6 +186,10 @@ TForm_Main::~TForm_Main()
         SaveState();
     if (NoticeTarget() == this)
         SetNoticeTarget(nullptr);
+    // Project windows still there go with the main window's widgets, when
+    // nothing of it is left to hear them.
+    for (TForm_Project* p : findChildren<TForm_Project*>())
+        disconnect(p, nullptr, this, nullptr);
 }
 
 void TForm_Main::SaveState(bool endOfRun)
@@ -199,17 +203,23 @@ void TForm_Main::SaveState(bool endOfRun)
 
 void TForm_Main::CreateCommands()
 {
-    auto sendCommand = [this](int c) { return [this, c] { SendCommand(c); }; };
+    // The file commands act on the project being worked on, when there is one.
+    auto onActive = [this](bool (TForm_Project::*command)()) {
+        return [this, command] {
+            if (TForm_Project* p = ActiveProject())
+                (p->*command)();
+        };
+    };
     CreateActions(this, {
         {u"File_New"_s, u"新建(&N)"_s, QKeySequence(u"Ctrl+N"_s), [this] { NewProjectFromFile(FInfo.GetFileName(u"标准预算书"_s)); },
          u"document-new"_s, u"新建"_s},
         {u"File_NewFromTemp"_s, u"新建从模板(&T)..."_s, {}, [this] { FileNewFromTemp(); }},
         {u"File_NewFromOther"_s, u"新建从其它(&Q)..."_s, {}, [this] { FileNewFromOther(); }},
         {u"File_Open"_s, u"打开(&O)"_s, QKeySequence(u"Ctrl+O"_s), [this] { FileOpen(); }, u"document-open"_s, u"打开"_s},
-        {u"File_Close"_s, u"关闭(&C)"_s, {}, sendCommand(ccClose), u"document-close"_s, u"关闭"_s},
-        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), sendCommand(ccSave), u"document-save"_s, u"保存"_s},
-        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, sendCommand(ccSaveAs), u"document-save-as"_s},
-        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, sendCommand(ccSaveAsTemplate)},
+        {u"File_Close"_s, u"关闭(&C)"_s, {}, onActive(&TForm_Project::close), u"document-close"_s, u"关闭"_s},
+        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), onActive(&TForm_Project::SaveProject), u"document-save"_s, u"保存"_s},
+        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, onActive(&TForm_Project::SaveProjectAs), u"document-save-as"_s},
+        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, onActive(&TForm_Project::SaveAsTemplate)},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
         {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); },
          u"edit-undo"_s},
@@ -473,7 +483,7 @@ void TForm_Main::SaveLayout()
     put(ItemDockKey, ItemDockText());
 }
 
-void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
+void TForm_Main::WriteHistory(bool endOfRun, const QMdiSubWindow* leaving)
 {
     if (FHistoryUnread)
         return;
@@ -482,7 +492,7 @@ void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
     QList<std::pair<QString, QString>> open;
     const QList<QMdiSubWindow*> windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (HandleOf(*it) != leaving && !TForm_Project::IsNewOf(*it) && !TForm_Project::FileNameOf(*it).isEmpty())
+        if (*it != leaving && !TForm_Project::IsNewOf(*it) && !TForm_Project::FileNameOf(*it).isEmpty())
             open.append({TForm_Project::ProjectNameOf(*it), TForm_Project::FileNameOf(*it)});
     // A history that cannot be written is told, once while the program runs
     // and again at its end; the rest of the shut-down still runs.
@@ -531,7 +541,8 @@ void TForm_Main::OfferRecoveredProjects()
             ProjectRecovery::Remove(r.File);
         } else if (answer == mbYes) {
             try {
-                TForm_Project::OpenRecovered(MdiArea, FInfo, FData, r.File);
+                TForm_Project::OpenRecovered(MdiArea, FInfo, FData, r.File,
+                                             [this](TForm_Project* w) { ListenTo(w); });
             } catch (const Exception& e) {
                 ShowExceptionMessage(e.Message);
             }
@@ -590,7 +601,7 @@ TForm_Project* TForm_Main::OpenProjectFile(const QString& path)
         }
     }
     try {
-        return TForm_Project::OpenProject(MdiArea, FInfo, FData, path);
+        return TForm_Project::OpenProject(MdiArea, FInfo, FData, path, [this](TForm_Project* w) { ListenTo(w); });
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
         return nullptr;
@@ -600,7 +611,7 @@ TForm_Project* TForm_Main::OpenProjectFile(const QString& path)
 TForm_Project* TForm_Main::NewProjectFromFile(const QString& path)
 {
     try {
-        return TForm_Project::NewProject(MdiArea, FInfo, FData, path);
+        return TForm_Project::NewProject(MdiArea, FInfo, FData, path, [this](TForm_Project* w) { ListenTo(w); });
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
         return nullptr;
@@ -639,12 +650,6 @@ void TForm_Main::FileOpen()
     const QString file = ChooseProjectFile(u"打开家装工程..."_s, ProjectOrTemplateFilter, u"工程"_s);
     if (!file.isEmpty())
         OpenProjectFile(file);
-}
-
-void TForm_Main::SendCommand(int command)
-{
-    if (TForm_Project* p = ActiveProject())
-        SendMessageTo(p, MSG_CHILD_COMMAND, quintptr(command), 0);
 }
 
 bool TForm_Main::CloseAllProjects()
@@ -745,25 +750,6 @@ void TForm_Main::ArrangeIcons()
 
 // ---------------------------------------------------------------- notices
 
-QMdiSubWindow* TForm_Main::ChildOf(quintptr handle)
-{
-    for (QMdiSubWindow* w : MdiArea->subWindowList())
-        if (HandleOf(w) == handle) {
-            FChildren.insert(handle, w);
-            return w;
-        }
-    // A closing child has already left the area's list; it is still ours
-    // until it is gone, and it tells its closing and destruction from there.
-    const auto it = FChildren.constFind(handle);
-    if (it == FChildren.cend())
-        return nullptr;
-    if (it->isNull()) {
-        FChildren.erase(it);
-        return nullptr;
-    }
-    return it->data();
-}
-
 QString TForm_Main::TabTextOf(QMdiSubWindow* window) const
 {
     const QString name = TForm_Project::ProjectNameOf(window);
@@ -772,57 +758,42 @@ QString TForm_Main::TabTextOf(QMdiSubWindow* window) const
     return TForm_Project::ModifiedOf(window) ? name + u" *"_s : name;
 }
 
-void TForm_Main::ChildNotice(quintptr handle, int code)
+void TForm_Main::ListenTo(TForm_Project* window)
 {
-    QMdiSubWindow* w = ChildOf(handle);
-    // A window announces its creation before it is among the area's children;
-    // its tab follows with its first notice from inside the area.
-    if (w && FPendingTabs.remove(handle) && code != cnClosing)
-        qxChildWinSet1->AddWindow(w, TabTextOf(w));
-    // The tab says whether the project holds unsaved changes.
-    if (w && (code == cnModified || code == cnNotModified) && qxChildWinSet1->IndexOfWindow(handle) >= 0)
-        qxChildWinSet1->RenameWindow(handle, TabTextOf(w));
+    connect(window, &TForm_Child::Notice, this, [this, window](TChildNotify code) { ProjectNotice(window, code); });
+    qxChildWinSet1->AddWindow(window, TabTextOf(window));
+    UpdateActions();
+    UpdateCaption();
+}
+
+void TForm_Main::ProjectNotice(TForm_Project* window, TChildNotify code)
+{
+    const THandle tab = HandleOf(window);
     switch (code) {
-    case cnModified: FSaveEnabled = true; break;
+    // The tab says whether the project holds unsaved changes.
+    case cnModified: qxChildWinSet1->RenameWindow(tab, TabTextOf(window)); break;
     case cnNotModified:
-        FSaveEnabled = false;
+        qxChildWinSet1->RenameWindow(tab, TabTextOf(window));
         // Saved (or just opened): the list on disk has it on top.
-        if (w && !FClosing)
+        if (!FClosing)
             WriteHistory(false);
         break;
-    case cnCreated:
-        ++FOpenCount;
-        if (w)
-            qxChildWinSet1->AddWindow(w, TabTextOf(w));
-        else
-            FPendingTabs.insert(handle);
-        break;
-    case cnClosing:
-        if (w || FPendingTabs.remove(handle)) {
-            --FOpenCount;
-            qxChildWinSet1->RemoveWindow(handle);
-        }
-        break;
+    case cnClosing: qxChildWinSet1->RemoveWindow(tab); break;
     case cnOpened:
-        if (w) {
-            FHistory.Remove(TForm_Project::FileNameOf(w));
-            BuildReopenMenu(Menu_Reopen);
-        }
+        FHistory.Remove(TForm_Project::FileNameOf(window));
+        BuildReopenMenu(Menu_Reopen);
         break;
     case cnDestroying:
-        if (w && !TForm_Project::IsNewOf(w)) {
-            FHistory.Add(TForm_Project::ProjectNameOf(w), TForm_Project::FileNameOf(w));
+        if (!TForm_Project::IsNewOf(window)) {
+            FHistory.Add(TForm_Project::ProjectNameOf(window), TForm_Project::FileNameOf(window));
             BuildReopenMenu(Menu_Reopen);
-            WriteHistory(false, handle);
+            WriteHistory(false, window);
         }
         break;
-    case cnCaptionChanged:
-        if (w && qxChildWinSet1->IndexOfWindow(handle) >= 0)
-            qxChildWinSet1->RenameWindow(handle, TabTextOf(w));
-        break;
+    case cnCaptionChanged: qxChildWinSet1->RenameWindow(tab, TabTextOf(window)); break;
     case cnActivated:
         // Only the tab follows: the window is already coming up.
-        if (const int index = qxChildWinSet1->IndexOfWindow(handle); w && index >= 0) {
+        if (const int index = qxChildWinSet1->IndexOfWindow(tab); index >= 0) {
             const QSignalBlocker quiet(qxChildWinSet1);
             qxChildWinSet1->setCurrentIndex(index);
         }
@@ -845,10 +816,11 @@ void TForm_Main::DialogNotice(quintptr handle, int code)
 
 void TForm_Main::UpdateActions()
 {
-    const bool any = FOpenCount > 0;
+    const bool any = !Projects().isEmpty();
     for (const char* name : {"File_Close", "File_SaveAs", "File_SaveAsTemp"})
         ActionOf(this, QString::fromLatin1(name))->setEnabled(any);
-    ActionOf(this, u"File_Save"_s)->setEnabled(any && FSaveEnabled);
+    const TForm_Project* active = ActiveProject();
+    ActionOf(this, u"File_Save"_s)->setEnabled(any && active && active->SaveWanted());
 }
 
 bool TForm_Main::event(QEvent* event)
@@ -865,9 +837,7 @@ bool TForm_Main::event(QEvent* event)
     }
     if (event->type() == TqxMessageEvent::EventType()) {
         auto* m = static_cast<TqxMessageEvent*>(event);
-        if (m->Msg == MSG_CHILD_NOTIFY)
-            ChildNotice(m->WParam, int(m->LParam));
-        else if (m->Msg == MSG_DIALOG_NOTIFY)
+        if (m->Msg == MSG_DIALOG_NOTIFY)
             DialogNotice(m->WParam, int(m->LParam));
         // Docked, the library is no window of its own: what is told to every
         // window reaches it through the main window.

@@ -1,9 +1,8 @@
-// A project's grid layout section on arbitrary bytes: it is read or refused
-// with the system's error, and what is read writes a section that reads back
-// the same.
+// A grid layout text on arbitrary bytes: it is read or refused with the
+// system's error, and what is read writes a text that reads back the same.
 
-#include "kvProject.h"
 #include "qxErrors.h"
+#include "qxGridLayout.h"
 
 #include <cstdlib>
 

@@ -501,14 +501,9 @@ void TForm_ItemTemp::LoadGridLayout()
         return;
     try {
         QStringList names;
-        for (int i = 0; i < qxDBGrid1->ColumnCount(); ++i)
-            names.append(qxDBGrid1->Columns(i)->FieldName());
-        for (const TColumnLayout& l : ParseGridLayout(FileSystem::ReadFile(file), names)) {
-            TqxColumn* c = qxDBGrid1->FindColumn(l.FieldName);
-            c->SetVisible(l.Visible);
-            if (l.Visible && l.Width > 0)
-                c->SetWidth(l.Width);
-        }
+        for (const TColumnLayout& c : qxDBGrid1->CollectLayout())
+            names.append(c.FieldName);
+        qxDBGrid1->ApplyLayout(ParseGridLayout(FileSystem::ReadFile(file), names));
     } catch (const Exception&) {
         // A damaged layout file only costs the user the column widths.
     }
@@ -519,14 +514,9 @@ void TForm_ItemTemp::SaveGridLayout()
     const QString file = GridLayoutFile();
     if (file.isEmpty())
         return;
-    QList<TColumnLayout> columns;
-    for (int i = 0; i < qxDBGrid1->ColumnCount(); ++i) {
-        const TqxColumn* c = qxDBGrid1->Columns(i);
-        columns.append({c->FieldName(), c->Visible(), c->Width()});
-    }
     try {
         QDir().mkpath(QFileInfo(file).absolutePath());
-        FileSystem::WriteFileAtomic(file, FormatGridLayout(columns));
+        FileSystem::WriteFileAtomic(file, FormatGridLayout(qxDBGrid1->CollectLayout()));
     } catch (const Exception& e) {
         ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
     }

@@ -103,8 +103,10 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
     ActionGroup_View->addAction(ActionOf(this, u"View_Place"_s));
     ActionGroup_View->addAction(ActionOf(this, u"View_ItemKind"_s));
     Row_InputPanel = ActionOf(this, u"Row_InputPanel"_s);
-    Row_InputPanel->setChecked(FDoc.InputPanel);
-    connect(Row_InputPanel, &QAction::toggled, this, [this](bool on) { FDoc.InputPanel = on; });
+    // The switch is the document's: the action shows it and tells it the user's choice.
+    Row_InputPanel->setChecked(FDoc.InputPanel());
+    connect(&FDoc, &kvProject::InputPanelChanged, Row_InputPanel, &QAction::setChecked);
+    connect(Row_InputPanel, &QAction::toggled, &FDoc, &kvProject::SetInputPanel);
 
     ToolBar_Yss = new QToolBar(this);
     ToolBar_Yss->setObjectName(u"ToolBar_Yss"_s);
