@@ -42,13 +42,13 @@ void addItem(TkvYssDataSet& ds, const QString& place, const QString& kind, const
              double quantity)
 {
     ds.Append();
-    ds.FieldByName(u"行类型"_s)->SetAsInteger(rtItem);
-    ds.FieldByName(u"施工地点"_s)->SetAsString(place);
-    ds.FieldByName(u"项目类别"_s)->SetAsString(kind);
-    ds.FieldByName(u"项目名称"_s)->SetAsString(name);
-    ds.FieldByName(u"单位"_s)->SetAsString(u"平方米"_s);
-    ds.FieldByName(u"单价"_s)->SetAsFloat(price);
-    ds.FieldByName(u"数量"_s)->SetAsFloat(quantity);
+    ds.FieldByName(YssField::RowType)->SetAsInteger(rtItem);
+    ds.FieldByName(YssField::Place)->SetAsString(place);
+    ds.FieldByName(YssField::Kind)->SetAsString(kind);
+    ds.FieldByName(YssField::Name)->SetAsString(name);
+    ds.FieldByName(YssField::Unit)->SetAsString(u"平方米"_s);
+    ds.FieldByName(YssField::Price)->SetAsFloat(price);
+    ds.FieldByName(YssField::Quantity)->SetAsFloat(quantity);
     ds.Post();
 }
 
