@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-const QString kvProject::ViewPlace = u"施工地点"_s;
-const QString kvProject::ViewKind = u"项目类别"_s;
+const QString kvProject::ViewPlace = YssField::Place;
+const QString kvProject::ViewKind = YssField::Kind;
 const QString kvProject::GroupOrderSection = u"分组顺序"_s;
 const QString kvProject::RecoveryOriginal = u"恢复_原文件"_s;
 
@@ -211,7 +211,7 @@ bool kvProject::ReadDocument()
         } catch (const Exception& e) {
             throw damaged(sFees, e);
         }
-        kvQfbDS.SetIndexFieldNames(u"序号"_s);
+        kvQfbDS.SetIndexFieldNames(QfbField::No);
         kvQfbDS.First();
     }
     if (const auto layout = KVFile_Main.SectionData(sBudgetLayout))

@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fNo = u"序号"_s;
-const QString fFormula = u"计算公式"_s;
-const QString fAmount = u"金额"_s;
+const QString fNo = QfbField::No;
+const QString fFormula = QfbField::Formula;
+const QString fAmount = QfbField::Amount;
 
 bool isRowNumber(QStringView name)
 {
@@ -73,8 +73,8 @@ TkvQfbDataSet::TkvQfbDataSet()
 TqxFieldDefs TkvQfbDataSet::FeeFieldDefs()
 {
     using K = TqxFieldKind;
-    return {{fNo, K::Integer}, {u"取费名称"_s, K::String, 100}, {fFormula, K::String, 100}, {fAmount, K::Money},
-            {u"说明"_s, K::String, 200}};
+    return {{fNo, K::Integer}, {QfbField::Name, K::String, 100}, {fFormula, K::String, 100}, {fAmount, K::Money},
+            {QfbField::Note, K::String, 200}};
 }
 
 int TkvQfbDataSet::CurrentNo() const { return FieldByName(fNo)->AsInteger(); }

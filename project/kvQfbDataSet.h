@@ -9,6 +9,7 @@
 // formula keeps its meaning. A computation that cannot finish says why and
 // leaves the rows it could not compute empty, never with an old amount.
 
+#include "kvQfbFields.h"
 #include "qxDataSet.h"
 
 #include <QStringList>

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fName = u"项目名称"_s;
+const QString fName = ItemField::Name;
 const QString kTradeParent = u"项目类别"_s;
 const QString kDropFields = u"项目类别;项目名称;单价;单位;备注"_s;
 
@@ -118,9 +118,9 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     qxDBGrid1->SetAutoBeginDrag(true);
     qxDBGrid1->SetDataSource(DataSource_Items);
     qxDBGrid1->AddColumn(fName, QString(), 119);
-    qxDBGrid1->AddColumn(u"单位"_s);
-    qxDBGrid1->AddColumn(u"单价"_s, QString(), 49);
-    qxDBGrid1->AddColumn(u"备注"_s, QString(), 143);
+    qxDBGrid1->AddColumn(ItemField::Unit);
+    qxDBGrid1->AddColumn(ItemField::Price, QString(), 49);
+    qxDBGrid1->AddColumn(ItemField::Note, QString(), 143);
     connect(qxDBGrid1, &TqxDBGrid::OnRowDblClick, this, &TForm_ItemTemp::ModifyItem);
     connect(qxDBGrid1, &TqxDBGrid::OnStartDrag, this,
             [this] { FDrag.BeginDrag(TqxDragInfo::skItemLibrary, qxDBGrid1, true); });
@@ -189,7 +189,7 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     LoadGridLayout();
     // Units and prices are short: their columns show every one whole, even
     // the four-figure prices a layout from a smaller library was not made for.
-    for (const QString& field : {u"单位"_s, u"单价"_s}) {
+    for (const QString& field : {ItemField::Unit, ItemField::Price}) {
         TqxColumn* column = qxDBGrid1->FindColumn(field);
         column->SetWidth(std::max(column->Width(), qxDBGrid1->EntriesWidth(CDS_SYSItems, field)));
     }

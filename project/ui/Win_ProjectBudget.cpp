@@ -22,11 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fNo = u"序号"_s;
-const QString fType = u"行类型"_s;
-const QString fGroupNo = u"组号"_s;
-const QString fQuantity = u"数量"_s;
-const QString fAmount = u"金额"_s;
+const QString fNo = YssField::No;
+const QString fType = YssField::RowType;
+const QString fGroupNo = YssField::GroupNo;
+const QString fQuantity = YssField::Quantity;
+const QString fAmount = YssField::Amount;
 
 const QColor HeaderColor(233, 232, 228);
 const QColor SubtotalColor(224, 222, 218);
@@ -224,11 +224,11 @@ void TProjectBudgetPage::CreateColumns()
         QString title;
     };
     const Col cols[] = {
-        {u"序号"_s, 44, true, false, {}},       {u"施工地点"_s, 79, false, true, {}},
-        {u"项目类别"_s, 86, false, true, {}},   {u"项目名称"_s, 115, false, true, {}},
-        {u"单位"_s, 44, false, true, {}},       {u"单价"_s, 58, false, false, {}},
-        {u"数量"_s, 53, false, false, {}},      {u"金额"_s, 76, true, false, u"合计"_s},
-        {u"备注"_s, 194, false, true, {}},
+        {YssField::No, 44, true, false, {}},          {YssField::Place, 79, false, true, {}},
+        {YssField::Kind, 86, false, true, {}},        {YssField::Name, 115, false, true, {}},
+        {YssField::Unit, 44, false, true, {}},        {YssField::Price, 58, false, false, {}},
+        {YssField::Quantity, 53, false, false, {}},   {YssField::Amount, 76, true, false, u"合计"_s},
+        {YssField::Note, 194, false, true, {}},
     };
     for (const Col& c : cols) {
         TqxColumn* column = qxDBGrid_Yss->AddColumn(c.field, c.title, c.width);
@@ -237,8 +237,8 @@ void TProjectBudgetPage::CreateColumns()
             column->SetButtonStyle(cbsEllipsis);
     }
     // The long texts take what a wide window has to spare.
-    qxDBGrid_Yss->FindColumn(u"项目名称"_s)->SetStretch(true);
-    qxDBGrid_Yss->FindColumn(u"备注"_s)->SetStretch(true);
+    qxDBGrid_Yss->FindColumn(YssField::Name)->SetStretch(true);
+    qxDBGrid_Yss->FindColumn(YssField::Note)->SetStretch(true);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -29,13 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPlace = u"施工地点"_s;
-const QString kKind = u"项目类别"_s;
-const QString kName = u"项目名称"_s;
-const QString kUnit = u"单位"_s;
-const QString kMemo = u"备注"_s;
+const QString kPlace = YssField::Place;
+const QString kKind = YssField::Kind;
+const QString kName = YssField::Name;
+const QString kUnit = YssField::Unit;
+const QString kMemo = YssField::Note;
 const QString kQueryCode = u"查询码"_s;
-const QString kQuantity = u"数量"_s;
+const QString kQuantity = YssField::Quantity;
 
 } // namespace
 
@@ -148,7 +148,7 @@ void TkvLookupPanel::BuildControls()
     qxDBGrid_LK_Place = AddPage(kPlace, u"qxDBGrid_LK_Place"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemKind = AddPage(kKind, u"qxDBGrid_LK_ItemKind"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemName = AddPage(kName, u"qxDBGrid_LK_ItemName"_s,
-                                   {{kName, 156}, {kQueryCode, 62}, {kUnit, 44}, {u"单价"_s, 56}, {kKind, 79}}, false);
+                                   {{kName, 156}, {kQueryCode, 62}, {kUnit, 44}, {ItemField::Price, 56}, {kKind, 79}}, false);
     qxDBGrid_LK_MeasureUnit = AddPage(kUnit, u"qxDBGrid_LK_MeasureUnit"_s, {{kUnit, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_Memo = AddPage(kMemo, u"qxDBGrid_LK_Memo"_s, {{kMemo, 230}, {kQueryCode, 70}}, true);
 

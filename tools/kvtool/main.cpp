@@ -25,8 +25,9 @@ const Command kCommands[] = {
     {u"table"_s, u"kvtool table dump FILE [--csv]  表文件的字段和记录\n  kvtool table import FILE --csv CSV  把 CSV 文件的记录追加到表文件"_s, Kvtool::RunTable},
     {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]\n"
                   u"                                分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
-    {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"
-                  u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件；\n"
+    {u"report"_s, u"kvtool report FILE (--out FILE.pdf | --text) [--page 封面|工程信息|预算书|取费表]\n"
+                  u"                                [--view 施工地点|项目类别|无] [--password 密码] [--app 安装目录]\n"
+                  u"                                把报表写成 PDF 文件，或用 --text 输出报表上的文字；\n"
                   u"                                不写 --page 时封面、工程信息、预算书、取费表依次写进同一个文件"_s, Kvtool::RunReport},
 };
 
