@@ -210,16 +210,26 @@ void TForm_Main::CreateCommands()
                 (p->*command)();
         };
     };
+    // Whether a file command can run is asked of the project windows as they are now.
+    const auto anyProject = [this] { return !Projects().isEmpty(); };
+    const auto saveWanted = [this] {
+        const TForm_Project* active = ActiveProject();
+        return active && active->SaveWanted();
+    };
     CreateActions(this, {
         {u"File_New"_s, u"新建(&N)"_s, QKeySequence(u"Ctrl+N"_s), [this] { NewProjectFromFile(FInfo.GetFileName(u"标准预算书"_s)); },
          u"document-new"_s, u"新建"_s},
         {u"File_NewFromTemp"_s, u"新建从模板(&T)..."_s, {}, [this] { FileNewFromTemp(); }},
         {u"File_NewFromOther"_s, u"新建从其它(&Q)..."_s, {}, [this] { FileNewFromOther(); }},
         {u"File_Open"_s, u"打开(&O)"_s, QKeySequence(u"Ctrl+O"_s), [this] { FileOpen(); }, u"document-open"_s, u"打开"_s},
-        {u"File_Close"_s, u"关闭(&C)"_s, {}, onActive(&TForm_Project::close), u"document-close"_s, u"关闭"_s},
-        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), onActive(&TForm_Project::SaveProject), u"document-save"_s, u"保存"_s},
-        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, onActive(&TForm_Project::SaveProjectAs), u"document-save-as"_s},
-        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, onActive(&TForm_Project::SaveAsTemplate)},
+        {u"File_Close"_s, u"关闭(&C)"_s, {}, onActive(&TForm_Project::close), u"document-close"_s, u"关闭"_s, false, {},
+         anyProject},
+        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), onActive(&TForm_Project::SaveProject), u"document-save"_s,
+         u"保存"_s, false, {}, saveWanted},
+        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, onActive(&TForm_Project::SaveProjectAs), u"document-save-as"_s, {}, false,
+         {}, anyProject},
+        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, onActive(&TForm_Project::SaveAsTemplate), {}, {}, false, {},
+         anyProject},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
         {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); },
          u"edit-undo"_s},
@@ -814,14 +824,7 @@ void TForm_Main::DialogNotice(quintptr handle, int code)
         ActionOf(this, u"View_ItemClipboard"_s)->setChecked(false);
 }
 
-void TForm_Main::UpdateActions()
-{
-    const bool any = !Projects().isEmpty();
-    for (const char* name : {"File_Close", "File_SaveAs", "File_SaveAsTemp"})
-        ActionOf(this, QString::fromLatin1(name))->setEnabled(any);
-    const TForm_Project* active = ActiveProject();
-    ActionOf(this, u"File_Save"_s)->setEnabled(any && active && active->SaveWanted());
-}
+void TForm_Main::UpdateActions() { UpdateEnabling(this); }
 
 bool TForm_Main::event(QEvent* event)
 {

@@ -1,6 +1,7 @@
 #include "kvLookupQuery.h"
 
 #include "DataModule_App.h"
+#include "kvYssFields.h"
 
 #include <algorithm>
 
@@ -8,11 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPlace = u"施工地点"_s;
-const QString kKind = u"项目类别"_s;
-const QString kName = u"项目名称"_s;
-const QString kUnit = u"单位"_s;
-const QString kMemo = u"备注"_s;
+// The budget's columns the panel serves.
+const QString kPlace = YssField::Place;
+const QString kKind = YssField::Kind;
+const QString kName = YssField::Name;
+const QString kUnit = YssField::Unit;
+const QString kMemo = YssField::Note;
 const QString kQueryCode = u"查询码"_s;
 const QString kParent = u"父类别"_s;
 const QString kCategoryName = u"类别名称"_s;
