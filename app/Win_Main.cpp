@@ -10,7 +10,8 @@
 #include "Win_Project.h"
 #include "kvRecovery.h"
 #include "Win_Setup.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
+#include "qxEditCommands.h"
 #include "kvItemWindows.h"
 #include "kvMakerInfo.h"
 #include "kvToolsMenu.h"
@@ -185,6 +186,10 @@ TForm_Main::~TForm_Main()
         SaveState();
     if (NoticeTarget() == this)
         SetNoticeTarget(nullptr);
+    // Project windows still there go with the main window's widgets, when
+    // nothing of it is left to hear them.
+    for (TForm_Project* p : findChildren<TForm_Project*>())
+        disconnect(p, nullptr, this, nullptr);
 }
 
 void TForm_Main::SaveState(bool endOfRun)
@@ -198,24 +203,45 @@ void TForm_Main::SaveState(bool endOfRun)
 
 void TForm_Main::CreateCommands()
 {
-    auto sendCommand = [this](int c) { return [this, c] { SendCommand(c); }; };
+    // The file commands act on the project being worked on, when there is one.
+    auto onActive = [this](bool (TForm_Project::*command)()) {
+        return [this, command] {
+            if (TForm_Project* p = ActiveProject())
+                (p->*command)();
+        };
+    };
+    // Whether a file command can run is asked of the project windows as they are now.
+    const auto anyProject = [this] { return !Projects().isEmpty(); };
+    const auto saveWanted = [this] {
+        const TForm_Project* active = ActiveProject();
+        return active && active->SaveWanted();
+    };
     CreateActions(this, {
         {u"File_New"_s, u"新建(&N)"_s, QKeySequence(u"Ctrl+N"_s), [this] { NewProjectFromFile(FInfo.GetFileName(u"标准预算书"_s)); },
          u"document-new"_s, u"新建"_s},
         {u"File_NewFromTemp"_s, u"新建从模板(&T)..."_s, {}, [this] { FileNewFromTemp(); }},
         {u"File_NewFromOther"_s, u"新建从其它(&Q)..."_s, {}, [this] { FileNewFromOther(); }},
         {u"File_Open"_s, u"打开(&O)"_s, QKeySequence(u"Ctrl+O"_s), [this] { FileOpen(); }, u"document-open"_s, u"打开"_s},
-        {u"File_Close"_s, u"关闭(&C)"_s, {}, sendCommand(ccClose), u"document-close"_s, u"关闭"_s},
-        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), sendCommand(ccSave), u"document-save"_s, u"保存"_s},
-        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, sendCommand(ccSaveAs), u"document-save-as"_s},
-        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, sendCommand(ccSaveAsTemplate)},
+        {u"File_Close"_s, u"关闭(&C)"_s, {}, onActive(&TForm_Project::close), u"document-close"_s, u"关闭"_s, false, {},
+         anyProject},
+        {u"File_Save"_s, u"保存(&S)"_s, QKeySequence(u"Ctrl+S"_s), onActive(&TForm_Project::SaveProject), u"document-save"_s,
+         u"保存"_s, false, {}, saveWanted},
+        {u"File_SaveAs"_s, u"另存为(&A)..."_s, {}, onActive(&TForm_Project::SaveProjectAs), u"document-save-as"_s, {}, false,
+         {}, anyProject},
+        {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, onActive(&TForm_Project::SaveAsTemplate), {}, {}, false, {},
+         anyProject},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
-        {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [this] { EditCommand("undo"); }, u"edit-undo"_s},
-        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [this] { EditCommand("copy"); }, u"edit-copy"_s},
-        {u"EditCut1"_s, u"剪切(&U)"_s, QKeySequence(u"Ctrl+X"_s), [this] { EditCommand("cut"); }, u"edit-cut"_s},
-        {u"EditPaste1"_s, u"粘贴(&P)"_s, QKeySequence(u"Ctrl+V"_s), [this] { EditCommand("paste"); }, u"edit-paste"_s},
-        {u"EditDelete1"_s, u"删除(&D)"_s, QKeySequence(Qt::Key_Delete), [this] { EditCommand("del"); }, u"edit-delete"_s},
-        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [this] { EditCommand("selectAll"); },
+        {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); },
+         u"edit-undo"_s},
+        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] { EditFocused(TqxEditCommand::Copy); },
+         u"edit-copy"_s},
+        {u"EditCut1"_s, u"剪切(&U)"_s, QKeySequence(u"Ctrl+X"_s), [] { EditFocused(TqxEditCommand::Cut); },
+         u"edit-cut"_s},
+        {u"EditPaste1"_s, u"粘贴(&P)"_s, QKeySequence(u"Ctrl+V"_s), [] { EditFocused(TqxEditCommand::Paste); },
+         u"edit-paste"_s},
+        {u"EditDelete1"_s, u"删除(&D)"_s, QKeySequence(Qt::Key_Delete), [] { EditFocused(TqxEditCommand::Delete); },
+         u"edit-delete"_s},
+        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [] { EditFocused(TqxEditCommand::SelectAll); },
          u"edit-select-all"_s},
         {u"View_Wizard"_s, u"产品导购(&W)"_s, {}, [this] { ShowWizard(ActionOf(this, u"View_Wizard"_s)->isChecked()); },
          u"help-hint"_s, u"导购"_s, true},
@@ -467,7 +493,7 @@ void TForm_Main::SaveLayout()
     put(ItemDockKey, ItemDockText());
 }
 
-void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
+void TForm_Main::WriteHistory(bool endOfRun, const QMdiSubWindow* leaving)
 {
     if (FHistoryUnread)
         return;
@@ -476,7 +502,7 @@ void TForm_Main::WriteHistory(bool endOfRun, quintptr leaving)
     QList<std::pair<QString, QString>> open;
     const QList<QMdiSubWindow*> windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (HandleOf(*it) != leaving && !TForm_Project::IsNewOf(*it) && !TForm_Project::FileNameOf(*it).isEmpty())
+        if (*it != leaving && !TForm_Project::IsNewOf(*it) && !TForm_Project::FileNameOf(*it).isEmpty())
             open.append({TForm_Project::ProjectNameOf(*it), TForm_Project::FileNameOf(*it)});
     // A history that cannot be written is told, once while the program runs
     // and again at its end; the rest of the shut-down still runs.
@@ -525,7 +551,8 @@ void TForm_Main::OfferRecoveredProjects()
             ProjectRecovery::Remove(r.File);
         } else if (answer == mbYes) {
             try {
-                TForm_Project::OpenRecovered(MdiArea, FInfo, FData, r.File);
+                TForm_Project::OpenRecovered(MdiArea, FInfo, FData, r.File,
+                                             [this](TForm_Project* w) { ListenTo(w); });
             } catch (const Exception& e) {
                 ShowExceptionMessage(e.Message);
             }
@@ -584,7 +611,7 @@ TForm_Project* TForm_Main::OpenProjectFile(const QString& path)
         }
     }
     try {
-        return TForm_Project::OpenProject(MdiArea, FInfo, FData, path);
+        return TForm_Project::OpenProject(MdiArea, FInfo, FData, path, [this](TForm_Project* w) { ListenTo(w); });
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
         return nullptr;
@@ -594,7 +621,7 @@ TForm_Project* TForm_Main::OpenProjectFile(const QString& path)
 TForm_Project* TForm_Main::NewProjectFromFile(const QString& path)
 {
     try {
-        return TForm_Project::NewProject(MdiArea, FInfo, FData, path);
+        return TForm_Project::NewProject(MdiArea, FInfo, FData, path, [this](TForm_Project* w) { ListenTo(w); });
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
         return nullptr;
@@ -633,12 +660,6 @@ void TForm_Main::FileOpen()
     const QString file = ChooseProjectFile(u"打开家装工程..."_s, ProjectOrTemplateFilter, u"工程"_s);
     if (!file.isEmpty())
         OpenProjectFile(file);
-}
-
-void TForm_Main::SendCommand(int command)
-{
-    if (TForm_Project* p = ActiveProject())
-        SendMessageTo(p, MSG_CHILD_COMMAND, quintptr(command), 0);
 }
 
 bool TForm_Main::CloseAllProjects()
@@ -737,43 +758,7 @@ void TForm_Main::ArrangeIcons()
     }
 }
 
-void TForm_Main::EditCommand(const char* method)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return;
-    if (qstrcmp(method, "del") == 0) {
-        if (auto* e = qobject_cast<QLineEdit*>(focus)) {
-            e->del();
-            return;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &press);
-        return;
-    }
-    QMetaObject::invokeMethod(focus, method);
-}
-
 // ---------------------------------------------------------------- notices
-
-QMdiSubWindow* TForm_Main::ChildOf(quintptr handle)
-{
-    for (QMdiSubWindow* w : MdiArea->subWindowList())
-        if (HandleOf(w) == handle) {
-            FChildren.insert(handle, w);
-            return w;
-        }
-    // A closing child has already left the area's list; it is still ours
-    // until it is gone, and it tells its closing and destruction from there.
-    const auto it = FChildren.constFind(handle);
-    if (it == FChildren.cend())
-        return nullptr;
-    if (it->isNull()) {
-        FChildren.erase(it);
-        return nullptr;
-    }
-    return it->data();
-}
 
 QString TForm_Main::TabTextOf(QMdiSubWindow* window) const
 {
@@ -783,57 +768,42 @@ QString TForm_Main::TabTextOf(QMdiSubWindow* window) const
     return TForm_Project::ModifiedOf(window) ? name + u" *"_s : name;
 }
 
-void TForm_Main::ChildNotice(quintptr handle, int code)
+void TForm_Main::ListenTo(TForm_Project* window)
 {
-    QMdiSubWindow* w = ChildOf(handle);
-    // A window announces its creation before it is among the area's children;
-    // its tab follows with its first notice from inside the area.
-    if (w && FPendingTabs.remove(handle) && code != cnClosing)
-        qxChildWinSet1->AddWindow(w, TabTextOf(w));
-    // The tab says whether the project holds unsaved changes.
-    if (w && (code == cnModified || code == cnNotModified) && qxChildWinSet1->IndexOfWindow(handle) >= 0)
-        qxChildWinSet1->RenameWindow(handle, TabTextOf(w));
+    connect(window, &TForm_Child::Notice, this, [this, window](TChildNotify code) { ProjectNotice(window, code); });
+    qxChildWinSet1->AddWindow(window, TabTextOf(window));
+    UpdateActions();
+    UpdateCaption();
+}
+
+void TForm_Main::ProjectNotice(TForm_Project* window, TChildNotify code)
+{
+    const THandle tab = HandleOf(window);
     switch (code) {
-    case cnModified: FSaveEnabled = true; break;
+    // The tab says whether the project holds unsaved changes.
+    case cnModified: qxChildWinSet1->RenameWindow(tab, TabTextOf(window)); break;
     case cnNotModified:
-        FSaveEnabled = false;
+        qxChildWinSet1->RenameWindow(tab, TabTextOf(window));
         // Saved (or just opened): the list on disk has it on top.
-        if (w && !FClosing)
+        if (!FClosing)
             WriteHistory(false);
         break;
-    case cnCreated:
-        ++FOpenCount;
-        if (w)
-            qxChildWinSet1->AddWindow(w, TabTextOf(w));
-        else
-            FPendingTabs.insert(handle);
-        break;
-    case cnClosing:
-        if (w || FPendingTabs.remove(handle)) {
-            --FOpenCount;
-            qxChildWinSet1->RemoveWindow(handle);
-        }
-        break;
+    case cnClosing: qxChildWinSet1->RemoveWindow(tab); break;
     case cnOpened:
-        if (w) {
-            FHistory.Remove(TForm_Project::FileNameOf(w));
-            BuildReopenMenu(Menu_Reopen);
-        }
+        FHistory.Remove(TForm_Project::FileNameOf(window));
+        BuildReopenMenu(Menu_Reopen);
         break;
     case cnDestroying:
-        if (w && !TForm_Project::IsNewOf(w)) {
-            FHistory.Add(TForm_Project::ProjectNameOf(w), TForm_Project::FileNameOf(w));
+        if (!TForm_Project::IsNewOf(window)) {
+            FHistory.Add(TForm_Project::ProjectNameOf(window), TForm_Project::FileNameOf(window));
             BuildReopenMenu(Menu_Reopen);
-            WriteHistory(false, handle);
+            WriteHistory(false, window);
         }
         break;
-    case cnCaptionChanged:
-        if (w && qxChildWinSet1->IndexOfWindow(handle) >= 0)
-            qxChildWinSet1->RenameWindow(handle, TabTextOf(w));
-        break;
+    case cnCaptionChanged: qxChildWinSet1->RenameWindow(tab, TabTextOf(window)); break;
     case cnActivated:
         // Only the tab follows: the window is already coming up.
-        if (const int index = qxChildWinSet1->IndexOfWindow(handle); w && index >= 0) {
+        if (const int index = qxChildWinSet1->IndexOfWindow(tab); index >= 0) {
             const QSignalBlocker quiet(qxChildWinSet1);
             qxChildWinSet1->setCurrentIndex(index);
         }
@@ -854,13 +824,7 @@ void TForm_Main::DialogNotice(quintptr handle, int code)
         ActionOf(this, u"View_ItemClipboard"_s)->setChecked(false);
 }
 
-void TForm_Main::UpdateActions()
-{
-    const bool any = FOpenCount > 0;
-    for (const char* name : {"File_Close", "File_SaveAs", "File_SaveAsTemp"})
-        ActionOf(this, QString::fromLatin1(name))->setEnabled(any);
-    ActionOf(this, u"File_Save"_s)->setEnabled(any && FSaveEnabled);
-}
+void TForm_Main::UpdateActions() { UpdateEnabling(this); }
 
 bool TForm_Main::event(QEvent* event)
 {
@@ -876,9 +840,7 @@ bool TForm_Main::event(QEvent* event)
     }
     if (event->type() == TqxMessageEvent::EventType()) {
         auto* m = static_cast<TqxMessageEvent*>(event);
-        if (m->Msg == MSG_CHILD_NOTIFY)
-            ChildNotice(m->WParam, int(m->LParam));
-        else if (m->Msg == MSG_DIALOG_NOTIFY)
+        if (m->Msg == MSG_DIALOG_NOTIFY)
             DialogNotice(m->WParam, int(m->LParam));
         // Docked, the library is no window of its own: what is told to every
         // window reaches it through the main window.

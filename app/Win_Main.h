@@ -1,18 +1,18 @@
 #pragma once
 // Kavelin's main window: the MDI area of the project windows with the menus,
 // tool bars, window switcher and status bar around it. It owns no document:
-// project windows tell it about their lives through MSG_CHILD_NOTIFY and it
-// orders the active one through MSG_CHILD_COMMAND. It keeps the recent
+// it listens to the project windows it creates and gives its file commands to
+// the active one; what it enables and its caption it reads off the active
+// project and the list of project windows, as they are. It keeps the recent
 // projects and the tools list, and the window layout in [Setup].
 
 #include "kvExternalTools.h"
 #include "kvHistoryList.h"
+#include "qxNotices.h"
 
 #include <QMainWindow>
-#include <QHash>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSet>
 #include <functional>
 
 class QAction;
@@ -34,7 +34,8 @@ struct TItemWindows;
 class TForm_Main : public QMainWindow {
     Q_OBJECT
 public:
-    // The main window adopts the two item windows. It becomes the notice target.
+    // The main window adopts the two item windows. It becomes the notice
+    // target, which the dialogs tell their lives.
     TForm_Main(TAppGlobalInfo& info, TDataModule_Data& data, const TItemWindows& itemWindows,
                QWidget* parent = nullptr);
     // Writes the history file and the window layout, unless SaveState did.
@@ -65,7 +66,7 @@ public:
     // agreed are gone when it returns.
     bool CloseAllProjects();
 
-    int OpenProjectCount() const { return FOpenCount; }
+    int OpenProjectCount() const { return int(Projects().size()); }
     TkvHistoryList& History() { return FHistory; }
     TkvToolList& Tools() { return FTools; }
     bool AutoShowTip() const { return FAutoShowTip; }
@@ -143,14 +144,14 @@ private:
     void SaveLayout();
     // Writes the history file with the projects still open on top (but the
     // one whose window is leaving, already on the list).
-    void WriteHistory(bool endOfRun, quintptr leaving = 0);
+    void WriteHistory(bool endOfRun, const QMdiSubWindow* leaving = nullptr);
     void BuildTools();
 
-    void ChildNotice(quintptr handle, int code);
+    // A project window just created: its tab, and what it tells from now on.
+    void ListenTo(TForm_Project* window);
+    void ProjectNotice(TForm_Project* window, TChildNotify code);
     void DialogNotice(quintptr handle, int code);
-    QMdiSubWindow* ChildOf(quintptr handle);
     QString TabTextOf(QMdiSubWindow* window) const;
-    void SendCommand(int command);
 
     QString ChooseProjectFile(const QString& title, const QString& filter, const QString& folderKey);
     void FileNewFromTemp();
@@ -164,14 +165,11 @@ private:
     void TileWindows(Qt::Orientation orientation);
     void MinimizeAll();
     void ArrangeIcons();
-    void EditCommand(const char* method);
 
     TAppGlobalInfo& FInfo;
     TDataModule_Data& FData;
     TkvToolList FTools;
     TkvHistoryList FHistory;
-    int FOpenCount = 0;
-    bool FSaveEnabled = false;
     bool FAutoShowTip = true;
     bool FLayoutRestored = false;
     int FWindowState = 0;
@@ -185,6 +183,4 @@ private:
     bool FHistoryFailureTold = false; // a failing history write is told once while the program runs
     QList<QPointer<QAction>> FToolKeys; // the tool commands the window carries for their keys
     QString FOpenDefaultExt; // once set, the open dialog keeps it
-    QSet<quintptr> FPendingTabs; // created, not yet among the MDI children
-    QHash<quintptr, QPointer<QMdiSubWindow>> FChildren; // every child seen in the area
 };

@@ -8,7 +8,7 @@
 
 #include "AppClasses.h"
 #include "Win_KavelinDialog.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "AppClasses.h"
 #include "Win_KavelinDialog.h"
 #include "Win_Project.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 
 #include <QAction>
 #include <QEvent>

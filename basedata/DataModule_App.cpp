@@ -21,8 +21,10 @@ const QString TDataModule_Data::WordsKey = u"单词库"_s;
 
 namespace {
 
-const QString fName = u"项目名称"_s;
-const QString kDefaultItemFields = u"项目编码;项目类别;项目名称;施工地点;单价;单位;数量;备注"_s;
+const QString& fName = ItemField::Name;
+const QString kDefaultItemFields = QStringList{ItemField::Code,  ItemField::Kind, ItemField::Name,     ItemField::Place,
+                                               ItemField::Price, ItemField::Unit, ItemField::Quantity, ItemField::Note}
+                                       .join(u';');
 
 // A value in single quotes for a filter expression.
 QString quoted(const QString& value)
@@ -51,9 +53,15 @@ TDataModule_Data::~TDataModule_Data()
 TqxFieldDefs TDataModule_Data::ItemFieldDefs()
 {
     using K = TqxFieldKind;
-    return {{u"项目编码"_s, K::String, 20}, {u"施工地点"_s, K::String, 100}, {u"项目类别"_s, K::String, 100},
-            {fName, K::String, 200},       {u"单位"_s, K::String, 20},      {u"单价"_s, K::Money},
-            {u"数量"_s, K::Float},          {u"备注"_s, K::String, 200},     {u"查询码"_s, K::String, 50}};
+    return {{ItemField::Code, K::String, 20},
+            {ItemField::Place, K::String, 100},
+            {ItemField::Kind, K::String, 100},
+            {fName, K::String, 200},
+            {ItemField::Unit, K::String, 20},
+            {ItemField::Price, K::Money},
+            {ItemField::Quantity, K::Float},
+            {ItemField::Note, K::String, 200},
+            {ItemField::QueryCode, K::String, 50}};
 }
 
 TqxFieldDefs TDataModule_Data::ItemCateFieldDefs()
@@ -161,7 +169,7 @@ void TDataModule_Data::DataModuleCreate(const TAppGlobalInfo& info)
     OpenTable(CDS_Words, WordFieldDefs(), WordsKey, info);
     OpenTable(CDS_SYSItems, ItemFieldDefs(), ItemsKey, info);
     OpenTable(CDS_SYSItemCate, ItemCateFieldDefs(), ItemCateKey, info);
-    CDS_SYSItems.SetIndexFieldNames(u"项目类别;项目名称"_s);
+    CDS_SYSItems.SetIndexFieldNames(ItemField::Kind + u';' + ItemField::Name);
     // The library is written in the order it is opened in, so that the next
     // start finds it sorted.
     CDS_SYSItems.SetSaveInIndexOrder(true);

@@ -10,6 +10,7 @@
 // A table whose file could not be read stays read-only for the whole run, so
 // its file is never written over.
 
+#include "kvItemFields.h"
 #include "qxDataSet.h"
 
 #include <QList>

@@ -7,12 +7,13 @@ using namespace Qt::StringLiterals;
 
 void TakeItem(TqxDataSet& source, TkvYssDataSet& budget)
 {
-    const QString kindField = u"项目类别"_s;
+    const QString& kindField = YssField::Kind;
+    const QString fields = QStringList{ItemField::Name, ItemField::Price, ItemField::Note, ItemField::Unit}.join(u';');
     if (budget.GroupField() != kindField) {
-        TDataModule_Data::CopyItemFields(&source, &budget, u"项目名称;单价;备注;单位;项目类别"_s);
+        TDataModule_Data::CopyItemFields(&source, &budget, fields + u';' + ItemField::Kind);
         return;
     }
-    TDataModule_Data::CopyItemFields(&source, &budget, u"项目名称;单价;备注;单位"_s);
+    TDataModule_Data::CopyItemFields(&source, &budget, fields);
     // The category view groups by the category itself: the row takes its
     // group's name, whatever the item's own category, and stays where it is.
     // A row outside any group keeps what it had.

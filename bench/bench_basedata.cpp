@@ -78,7 +78,7 @@ void BM_PostItemWritesLibrary(benchmark::State& state)
     double price = 1;
     for (auto _ : state) {
         items.Edit();
-        items.FieldByName(u"单价"_s)->SetAsFloat(price += 1);
+        items.FieldByName(ItemField::Price)->SetAsFloat(price += 1);
         items.Post();
     }
     benchmark::DoNotOptimize(items.ChangeCount());

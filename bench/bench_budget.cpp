@@ -40,7 +40,7 @@ void BM_Regroup(benchmark::State& state)
     load(ds, state);
     bool byPlace = true;
     for (auto _ : state) {
-        ds.SetGroupField(byPlace ? u"施工地点"_s : u"项目类别"_s);
+        ds.SetGroupField(byPlace ? YssField::Place : YssField::Kind);
         byPlace = !byPlace;
     }
     state.counters["groups"] = ds.GroupCount();
@@ -53,7 +53,7 @@ void BM_MoveGroup(benchmark::State& state)
 {
     TkvYssDataSet ds;
     load(ds, state);
-    ds.SetGroupField(u"施工地点"_s);
+    ds.SetGroupField(YssField::Place);
     TGroupInfo* group = ds.Groups(30);
     int delta = -1;
     for (auto _ : state) {
@@ -70,9 +70,9 @@ void BM_QuantityEdit(benchmark::State& state)
 {
     TkvYssDataSet ds;
     load(ds, state);
-    ds.SetGroupField(u"施工地点"_s);
+    ds.SetGroupField(YssField::Place);
     ds.Locate(u"组号;行类型;序号"_s, QVariantList{30, int(rtItem), 10});
-    TqxField* quantity = ds.FieldByName(u"数量"_s);
+    TqxField* quantity = ds.FieldByName(YssField::Quantity);
     double q = 1;
     for (auto _ : state) {
         ds.Edit();
@@ -87,7 +87,7 @@ void BM_TotalAmount(benchmark::State& state)
 {
     TkvYssDataSet ds;
     load(ds, state);
-    ds.SetGroupField(u"施工地点"_s);
+    ds.SetGroupField(YssField::Place);
     for (auto _ : state)
         benchmark::DoNotOptimize(ds.TotalAmount());
     state.SetComplexityN(state.range(0));
@@ -103,10 +103,10 @@ void BM_OpenProjectBudget(benchmark::State& state)
     {
         TkvYssDataSet ds;
         load(ds, state);
-        ds.SetGroupField(u"施工地点"_s);
+        ds.SetGroupField(YssField::Place);
         TKVFile file;
         file.SaveSection(u"预算书"_s, ds.SaveToBytes());
-        file.WriteValue(u"视图"_s, u"施工地点"_s);
+        file.WriteValue(u"视图"_s, YssField::Place);
         file.SaveToFile(path);
     }
     for (auto _ : state) {

@@ -26,15 +26,14 @@ struct FeeHost {
 
     void Attach(TqxExp& exp)
     {
-        exp.Tag = 1;
-        exp.OnGetValue = [this](TqxExp* sender, const QString& name, TqxVariant& value) {
+        exp.OnGetValue = [this](TqxExp*, const QString& name, TqxVariant& value) {
             if (name == u"工程直接费"_s) {
                 value = kDirectCost;
                 return;
             }
             bool ok = false;
             const int row = name.toInt(&ok);
-            if (sender->Tag == 1 && ok && row >= 1 && row < int(amounts.size()))
+            if (ok && row >= 1 && row < int(amounts.size()))
                 value = amounts[size_t(row)];
         };
     }

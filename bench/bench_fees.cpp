@@ -20,10 +20,8 @@ void ComputeChain(benchmark::State& state, bool forward)
     TkvQfbDataSet fees;
     TqxExp exp;
     fees.qxExp = &exp;
-    exp.OnGetValue = [&](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(budget, fees, sender, name, value);
-    };
-    TqxField* formula = fees.FieldByName(u"计算公式"_s);
+    fees.Budget = &budget;
+    TqxField* formula = fees.FieldByName(QfbField::Formula);
     for (int no = 1; no <= rows; ++no) {
         fees.AppendRow();
         fees.Edit();
@@ -34,7 +32,7 @@ void ComputeChain(benchmark::State& state, bool forward)
     for (auto _ : state)
         fees.ComputeFees();
     forward ? fees.First() : fees.Last();
-    if (fees.FieldByName(u"金额"_s)->AsFloat() != rows)
+    if (fees.FieldByName(QfbField::Amount)->AsFloat() != rows)
         state.SkipWithError("the chain's end does not hold the row count");
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetComplexityN(rows);

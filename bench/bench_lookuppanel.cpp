@@ -83,7 +83,7 @@ struct Host {
 
         Budget.SetFieldDefs(TkvYssDataSet::BudgetFieldDefs());
         Budget.CreateDataSet();
-        Budget.SetGroupField(u"施工地点"_s);
+        Budget.SetGroupField(YssField::Place);
         Budget.AddGroup(u"厨房"_s);
         Budget.AppendItem(Budget.FindGroup(u"厨房"_s));
         ItemRow = Budget.GetBookmark();
@@ -91,8 +91,8 @@ struct Host {
         InputPanel.setCheckable(true);
         InputPanel.setChecked(true);
         Grid.resize(900, 640);
-        for (const QString& f : {u"序号"_s, u"施工地点"_s, u"项目类别"_s, u"项目名称"_s, u"单位"_s, u"单价"_s,
-                                 u"数量"_s, u"金额"_s, u"备注"_s})
+        for (const QString& f : {YssField::No, YssField::Place, YssField::Kind, YssField::Name, YssField::Unit,
+                                 YssField::Price, YssField::Quantity, YssField::Amount, YssField::Note})
             Grid.AddColumn(f);
         Grid.SetDataSource(&Source);
         Panel = new TkvLookupPanel(Grid, Budget, Data, InputPanel);
@@ -107,14 +107,14 @@ struct Host {
     {
         Budget.GotoBookmark(ItemRow);
         Budget.Edit();
-        Budget.FieldByName(u"项目类别"_s)->SetAsString(kind);
+        Budget.FieldByName(YssField::Kind)->SetAsString(kind);
         Budget.Post();
     }
 
     void Open()
     {
         Panel->HideLookup();
-        Panel->ShowLookup(u"项目名称"_s);
+        Panel->ShowLookup(YssField::Name);
     }
 
     void Paint()

@@ -80,7 +80,7 @@ void BM_QuantityEditRepaint(benchmark::State& state)
     TkvYssDataSet& ds = w->BudgetPage->DataSet();
     ds.Locate(u"组号;行类型;序号"_s, QVariantList{1, int(rtItem), 3});
     const int row = grid->Model()->RowOf(ds.GetBookmark());
-    const QModelIndex cell = grid->Model()->index(row, grid->FindColumn(u"数量"_s)->Index());
+    const QModelIndex cell = grid->Model()->index(row, grid->FindColumn(YssField::Quantity)->Index());
     double q = 1;
     for (auto _ : state) {
         grid->Model()->setData(cell, QString::number(q += 0.5)); // as the cell editor writes it
@@ -115,7 +115,7 @@ void BM_RecoveryWrite(benchmark::State& state)
     TkvYssDataSet& ds = w->BudgetPage->DataSet();
     ds.Locate(u"组号;行类型;序号"_s, QVariantList{1, int(rtItem), 3});
     ds.Edit();
-    ds.FieldByName(u"数量"_s)->SetAsFloat(12.5);
+    ds.FieldByName(YssField::Quantity)->SetAsFloat(12.5);
     ds.Post();
     const QString file = h.Dir.filePath(u"恢复.KVP"_s);
     for (auto _ : state)

@@ -44,8 +44,8 @@ TkvReportRows budgetRows(int n)
     for (int i = 0; i < n; ++i)
         rooms[placeOf(i)].append(i);
     TkvReportRows rows;
-    rows.Fields = {u"序号"_s, u"项目名称"_s, u"组号"_s, u"项目类别"_s, u"施工地点"_s,
-                   u"单位"_s, u"单价"_s,     u"数量"_s, u"金额"_s,     u"备注"_s};
+    rows.Fields = {YssField::No,   YssField::Name,  YssField::GroupNo,  YssField::Kind,   YssField::Place,
+                   YssField::Unit, YssField::Price, YssField::Quantity, YssField::Amount, YssField::Note};
     rows.Rows.reserve(n);
     int group = 0;
     for (const auto& [place, items] : rooms) {
@@ -68,8 +68,8 @@ TkvReportData largeProject(int n)
                                        {u"总费用"_s, 1.2e6}}) {
         fees.AppendRow();
         fees.Edit();
-        fees.FieldByName(u"取费名称"_s)->SetAsString(name);
-        fees.FieldByName(u"金额"_s)->SetAsFloat(amount);
+        fees.FieldByName(QfbField::Name)->SetAsString(name);
+        fees.FieldByName(QfbField::Amount)->SetAsFloat(amount);
         fees.Post();
     }
     TkvYssDataSet none;
@@ -161,10 +161,10 @@ QByteArray budgetCsv(const TkvReportRows& rows)
     };
     auto money = [](double d) -> QString { return QString::number(d, 'f', 2); };
     QString out = line({u"序号"_s, u"项目名称"_s, u"单位"_s, u"数量"_s, u"单价(元)"_s, u"金额(元)"_s, u"工艺做法及说明"_s});
-    const int number = rows.FieldIndex(u"序号"_s), name = rows.FieldIndex(u"项目名称"_s),
-              group = rows.FieldIndex(u"组号"_s), place = rows.FieldIndex(u"施工地点"_s),
-              unit = rows.FieldIndex(u"单位"_s), price = rows.FieldIndex(u"单价"_s),
-              quantity = rows.FieldIndex(u"数量"_s), memo = rows.FieldIndex(u"备注"_s);
+    const int number = rows.FieldIndex(YssField::No), name = rows.FieldIndex(YssField::Name),
+              group = rows.FieldIndex(YssField::GroupNo), place = rows.FieldIndex(YssField::Place),
+              unit = rows.FieldIndex(YssField::Unit), price = rows.FieldIndex(YssField::Price),
+              quantity = rows.FieldIndex(YssField::Quantity), memo = rows.FieldIndex(YssField::Note);
     double subtotal = 0, total = 0;
     for (qsizetype r = 0; r < rows.Rows.size(); ++r) {
         if (r == 0 || rows.Value(r, group) != rows.Value(r - 1, group))

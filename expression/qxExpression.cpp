@@ -76,6 +76,11 @@ EqxExpErr expressionError(const QString& word)
 
 void TqxExp::Calculate(const QString& text, TqxVariant& Value)
 {
+    Calculate(text, Value, OnGetValue);
+}
+
+void TqxExp::Calculate(const QString& text, TqxVariant& Value, const TqxGetValue& resolver)
+{
     if (FBusy) {
         // A handler called back into the evaluator that is walking its words:
         // refused, and the outer call fails too, its state being disturbed.
@@ -84,6 +89,7 @@ void TqxExp::Calculate(const QString& text, TqxVariant& Value)
         return;
     }
     FBusy = true;
+    FResolver = &resolver;
     FReentered = false;
     Succeeded = true;
     // Each call describes only itself: a message left from an earlier formula
@@ -98,7 +104,7 @@ void TqxExp::Calculate(const QString& text, TqxVariant& Value)
             throw EqxExpErr(ErrorText);
         if (!CheckWords())
             throw EqxExpErr(ErrorText);
-        ResolveVariables();
+        ResolveVariables(resolver);
         TqxVariant result;
         CalcWords(result);
         ok = !FReentered;
@@ -107,6 +113,7 @@ void TqxExp::Calculate(const QString& text, TqxVariant& Value)
     } catch (...) {
     }
     Succeeded = ok;
+    FResolver = nullptr;
     FBusy = false;
 }
 
@@ -295,15 +302,15 @@ bool TqxExp::CheckWords()
     return true;
 }
 
-void TqxExp::ResolveVariables()
+void TqxExp::ResolveVariables(const TqxGetValue& resolver)
 {
-    if (!OnGetValue)
+    if (!resolver)
         return;
     for (TqxExpWord& w : Words) {
         if (w.Kind != wkVariable)
             continue;
         TqxVariant value = w.Value;
-        OnGetValue(this, w.VarName, value);
+        resolver(this, w.VarName, value);
         w.Value = std::move(value);
     }
 }
@@ -490,8 +497,8 @@ void TqxExp::CalcFunction(int Index, TqxVariant& Value)
         throw EqxExpErr(u"函数调用嵌套过深，不得超过%1层！"_s.arg(MaxCallDepth));
     TqxExp nested;
     nested.FDepth = FDepth + 1;
-    nested.OnGetValue = OnGetValue;
     nested.OnGetFunctionValue = OnGetFunctionValue;
+    const TqxGetValue& resolver = FResolver ? *FResolver : OnGetValue;
     TqxVariant result = TqxVariant::Null();
 
     if (OnGetFunctionValue) {
@@ -508,7 +515,7 @@ void TqxExp::CalcFunction(int Index, TqxVariant& Value)
         // An argument that cannot be evaluated fails the call: handing the
         // function some earlier value instead would compute a wrong amount.
         TqxVariant value;
-        nested.Calculate(arg.Name, value);
+        nested.Calculate(arg.Name, value, resolver);
         if (!nested.Succeeded)
             throw EqxExpErr(u"函数 %1 的参数 %2 有错！"_s.arg(name, arg.Name));
         params.Items(i).Value = std::move(value);

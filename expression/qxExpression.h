@@ -2,9 +2,9 @@
 // The formula evaluator of the fee table. Every Calculate works afresh:
 // tokenize, check the word sequence, ask the host for the variables,
 // evaluate with an operand and an operator stack. Function calls evaluate
-// their argument texts with a nested evaluator. Calculate never throws; the
-// host learns the outcome from Succeeded and, for a rejected text, ErrorText
-// and ErrorPos.
+// their argument texts with a nested evaluator that asks the same resolver.
+// Calculate never throws; the host learns the outcome from Succeeded and,
+// for a rejected text, ErrorText and ErrorPos.
 
 #include "qxBasicClasses.h"
 #include "qxVariant.h"
@@ -35,7 +35,7 @@ public:
     quint8 Kind = wkUnknown;
     quint8 DataType = wdOther;
     TqxVariant Value = TqxVariant::Null(); // a variable's value
-    QString VarName;                       // a variable's name as handed to OnGetValue
+    QString VarName;                       // a variable's name as handed to the resolver
 };
 
 class TqxExp;
@@ -49,15 +49,20 @@ public:
     TqxExp(const TqxExp&) = delete;
     TqxExp& operator=(const TqxExp&) = delete;
 
-    // Evaluates text into Value. On failure Succeeded is false and Value
-    // keeps what it held.
+    // Evaluates text into Value, the variables answered by OnGetValue. On
+    // failure Succeeded is false and Value keeps what it held.
     void Calculate(const QString& text, TqxVariant& Value);
+    // The same with the variables answered by resolver alone, at any depth
+    // of function calls; OnGetValue is not asked. A host whose variables
+    // mean something only during one computation passes its resolver here
+    // rather than leaving it installed on a shared evaluator.
+    void Calculate(const QString& text, TqxVariant& Value, const TqxGetValue& resolver);
 
     // The passes of Calculate, in its order.
     void ClearWords() { Words.clear(); }
     bool ParseWords();
     bool CheckWords();
-    void ResolveVariables();
+    void ResolveVariables(const TqxGetValue& resolver);
     void CalcWords(TqxVariant& Value);
     void CalcFunction(int Index, TqxVariant& Value);
 
@@ -69,7 +74,6 @@ public:
     QString ErrorText;
     int ErrorPos = -1;
     bool Succeeded = false;
-    int Tag = 0; // the host's; the engine never reads it
 
     TqxGetValue OnGetValue;
     TqxGetFunctionValue OnGetFunctionValue;
@@ -82,6 +86,7 @@ private:
     void ApplyTop(TqxStack& operands, TqxStack& operators);
     int TopKind(const TqxStack& operators);
 
+    const TqxGetValue* FResolver = nullptr; // while Calculate runs
     int FDepth = 0;
     bool FBusy = false;
     bool FReentered = false;

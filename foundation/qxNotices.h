@@ -1,36 +1,29 @@
 #pragma once
 // The private messages by which the windows of a program talk to each other,
-// and the notice target that receives the life notices of child windows and
-// dialogs. A message is a TqxMessageEvent delivered synchronously with
+// and the notice target that receives the life notices of dialogs. A message
+// is a TqxMessageEvent delivered synchronously with
 // QCoreApplication::sendEvent; a receiver answers it in event() by setting
 // Result. Everything runs on the user-interface thread.
+//
+// Project windows and their documents tell their lives by signals instead
+// (TForm_Child::Notice, kvProject::Notice), carrying the codes below.
 
 #include <QEvent>
 #include <QtGlobal>
 
 class QObject;
 
-// The main window orders the active project window (WParam: TChildCommand, LParam 0).
-constexpr int MSG_CHILD_COMMAND = 0x7FF;
-// A project window reports its life (WParam: its handle, LParam: TChildNotify).
-constexpr int MSG_CHILD_NOTIFY = 0x800;
 // A dialog reports its life (WParam: its handle, LParam: TDialogNotify).
 constexpr int MSG_DIALOG_NOTIFY = 0x803;
 // The item clipboard's count, to every window (WParam 1, LParam: the count).
 constexpr int MSG_CLIPBOARD_COUNT = 0x804;
 
-enum TChildCommand : int {
-    ccClose = 0,
-    ccSave = 1,
-    ccSaveAs = 2,
-    ccSaveAsTemplate = 16,
-};
-
-// Every notice carries exactly one of these codes.
+// The life of a project window and the state of its document: every notice
+// carries exactly one of these codes.
 enum TChildNotify : int {
     cnModified = 1,
     cnClosing = 2,
-    cnCreated = 4,
+    // (4, the creation, is no notice: whoever listens to a window created it.)
     cnShown = 8,
     cnNotModified = 32,
     cnOpened = 64,

@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)once;
     const QString text = Gbk::Decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     TqxExp exp;
-    exp.Tag = 1;
     exp.OnGetValue = getValue;
     exp.OnGetFunctionValue = getFunctionValue;
     TqxVariant value(u"before"_s);

@@ -1,9 +1,8 @@
-// A project's grid layout section on arbitrary bytes: it is read or refused
-// with the system's error, and what is read writes a section that reads back
-// the same.
+// A grid layout text on arbitrary bytes: it is read or refused with the
+// system's error, and what is read writes a text that reads back the same.
 
-#include "kvProject.h"
 #include "qxErrors.h"
+#include "qxGridLayout.h"
 
 #include <cstdlib>
 
@@ -11,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QStringList names{u"序号"_s, u"施工地点"_s, u"项目类别"_s, u"项目名称"_s, u"单位"_s,
-                                   u"数量"_s, u"单价"_s, u"金额"_s, u"备注"_s};
+    static const QStringList names{YssField::No, YssField::Place, YssField::Kind, YssField::Name, YssField::Unit,
+                                   YssField::Quantity, YssField::Price, YssField::Amount, YssField::Note};
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QList<TColumnLayout> columns;
     try {

@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-const QString kvProject::ViewPlace = u"施工地点"_s;
-const QString kvProject::ViewKind = u"项目类别"_s;
+const QString kvProject::ViewPlace = YssField::Place;
+const QString kvProject::ViewKind = YssField::Kind;
 const QString kvProject::GroupOrderSection = u"分组顺序"_s;
 const QString kvProject::RecoveryOriginal = u"恢复_原文件"_s;
 
@@ -53,36 +53,6 @@ bool passwordGiven(const QString& password)
 
 } // namespace
 
-QByteArray FormatGridLayout(const QList<TColumnLayout>& columns)
-{
-    QStringList lines;
-    for (const TColumnLayout& c : columns)
-        lines.append(c.FieldName + u'=' + (c.Visible ? u"-1"_s : u"0"_s) + u',' +
-                     QString::number(c.Visible ? c.Width : -1));
-    return linesText(lines);
-}
-
-QList<TColumnLayout> ParseGridLayout(const QByteArray& text, const QStringList& fieldNames)
-{
-    const TNameValueList lines(textLines(text));
-    QList<TColumnLayout> out;
-    for (const QString& name : fieldNames) {
-        if (!lines.HasName(name))
-            continue;
-        const QString value = lines.Value(name);
-        const qsizetype comma = value.indexOf(u',');
-        if (comma < 0)
-            throw EKavelinErr(u"网格流格式不正确！"_s);
-        const std::optional<bool> visible = ReadBoolean(value.left(comma).trimmed());
-        bool ok = false;
-        const int width = value.mid(comma + 1).trimmed().toInt(&ok);
-        if (!visible || !ok)
-            throw EKavelinErr(u"网格流格式不正确！"_s);
-        out.append({name, *visible, width});
-    }
-    return out;
-}
-
 QByteArray FormatGroupOrders(const TkvYssDataSet& budget)
 {
     QStringList lines;
@@ -111,25 +81,10 @@ void ParseGroupOrders(const QByteArray& text, TkvYssDataSet& budget)
         budget.SetGroupOrder(view, order);
 }
 
-std::optional<bool> ReadBoolean(const QString& text)
-{
-    bool isNumber = false;
-    const qlonglong n = text.toLongLong(&isNumber);
-    if (isNumber)
-        return n != 0;
-    if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(u"false"_s, Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
-}
-
 kvProject::kvProject()
 {
     kvQfbDS.qxExp = &qxExp_Main;
-    qxExp_Main.OnGetValue = [this](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(kvYssDS_Main, kvQfbDS, sender, name, value);
-    };
+    kvQfbDS.Budget = &kvYssDS_Main;
     // The fees follow the budget and their own rows as a spreadsheet does:
     // no page, report or tool ever sees amounts of an older budget.
     kvYssDS_Main.OnAfterYssModified = [this](TkvYssDataSet*) {
@@ -256,7 +211,7 @@ bool kvProject::ReadDocument()
         } catch (const Exception& e) {
             throw damaged(sFees, e);
         }
-        kvQfbDS.SetIndexFieldNames(u"序号"_s);
+        kvQfbDS.SetIndexFieldNames(QfbField::No);
         kvQfbDS.First();
     }
     if (const auto layout = KVFile_Main.SectionData(sBudgetLayout))
@@ -264,7 +219,7 @@ bool kvProject::ReadDocument()
     if (const auto layout = KVFile_Main.SectionData(sFeeLayout))
         FeeLayout = *layout;
     if (const std::optional<bool> on = ReadBoolean(KVFile_Main.ReadValue(pInputPanel)))
-        InputPanel = *on;
+        SetInputPanel(*on);
     // The amounts a file holds may come from an older budget or an older
     // rule; reading computes them afresh, which is no change of the user's.
     RecomputeFees();
@@ -277,10 +232,8 @@ bool kvProject::ReadDocument()
 
 void kvProject::WriteDocument()
 {
-    if (OnBeforeWrite)
-        OnBeforeWrite();
     KVFile_Main.WriteValue(pView, View());
-    KVFile_Main.WriteValue(pInputPanel, InputPanel ? u"-1"_s : u"0"_s);
+    KVFile_Main.WriteValue(pInputPanel, FInputPanel ? u"-1"_s : u"0"_s);
     kvYssDS_Main.MergeChangeLog();
     KVFile_Main.SaveSection(sBudget, kvYssDS_Main.SaveToBytes());
     // A section of its own: readers that do not know it pass over it.
@@ -375,6 +328,14 @@ bool kvProject::OpenRecovered(const QString& fileName)
     UpdateCaption();
     SetModified();
     return true;
+}
+
+void kvProject::SetInputPanel(bool on)
+{
+    if (on == FInputPanel)
+        return;
+    FInputPanel = on;
+    Q_EMIT InputPanelChanged(on);
 }
 
 void kvProject::SetPassword(const QString& password)

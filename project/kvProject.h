@@ -1,39 +1,28 @@
 #pragma once
 // The project document under a project window: the container, the budget,
-// the fee table with its evaluator, the project information and the remarks.
-// It moves the document between these objects and the container's sections
-// and properties, keeps the modified state and says which notices that state
-// causes. The window asks for file names and answers; the document does the
-// work, so kvtool and the reports use it without a window.
+// the fee table with its evaluator, the project information and the remarks,
+// the input-panel switch and the grid layouts. It moves the document between
+// these objects and the container's sections and properties, keeps the
+// modified state and tells the notices that state causes. The window asks for
+// file names and answers, follows what the document holds and tells it what
+// the user changed; the document does the work, so kvtool and the reports use
+// it without a window.
 
 #include "KavelinFiles.h"
 #include "kvQfbDataSet.h"
 #include "kvYssDataSet.h"
 #include "qxExpression.h"
+#include "qxGridLayout.h"
+#include "qxNotices.h"
 #include "qxStrings.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-
-// One column of a saved grid layout: "施工地点=0,-1".
-struct TColumnLayout {
-    QString FieldName;
-    bool Visible = true;
-    int Width = -1; // -1 for a hidden column
-
-    bool operator==(const TColumnLayout&) const = default;
-};
-
-// The text of a layout section: one line per column, in column order.
-QByteArray FormatGridLayout(const QList<TColumnLayout>& columns);
-// The layouts of the named fields that the text holds, in the order of
-// fieldNames; names of the text without a field are left out. A value
-// without "," raises "网格流格式不正确！".
-QList<TColumnLayout> ParseGridLayout(const QByteArray& text, const QStringList& fieldNames);
 
 // The group orders of both views as the text of their own section: one line
 // a group, in order, "施工地点=客厅", or "施工地点/新建=阳台" for a group the
@@ -41,18 +30,14 @@ QList<TColumnLayout> ParseGridLayout(const QByteArray& text, const QStringList& 
 QByteArray FormatGroupOrders(const TkvYssDataSet& budget);
 void ParseGroupOrders(const QByteArray& text, TkvYssDataSet& budget);
 
-// "-1", "0", any whole number, "True" or "False"; nullopt for anything else.
-std::optional<bool> ReadBoolean(const QString& text);
-
-class kvProject {
+class kvProject : public QObject {
+    Q_OBJECT
 public:
     static const QString ViewPlace; // "施工地点"
     static const QString ViewKind;  // "项目类别"
     static const QString GroupOrderSection; // "分组顺序"
 
     kvProject();
-    kvProject(const kvProject&) = delete;
-    kvProject& operator=(const kvProject&) = delete;
 
     TKVFile KVFile_Main;
     TkvYssDataSet kvYssDS_Main;
@@ -61,11 +46,15 @@ public:
 
     TNameValueList ProjectInfo; // "工程名称=..." and the other keys, in order
     QStringList Remarks;        // the remarks memo, one entry a line
-    bool InputPanel = false;    // the check state of the input-panel switch
-    // The saved layouts of the budget and fee grids, as text; absent until
-    // read from a file or set by the window.
+    // The layouts of the budget and fee grids, as text: what the file held,
+    // then what the window's grids show, which the window tells as they change.
+    // Absent while a file without them has no window.
     std::optional<QByteArray> BudgetLayout;
     std::optional<QByteArray> FeeLayout;
+
+    // The input-panel switch: on until a document or the user says otherwise.
+    bool InputPanel() const { return FInputPanel; }
+    void SetInputPanel(bool on);
 
     // ---- opening and new documents
     // Loads the file, asks for the password when it has one, reads the
@@ -137,23 +126,22 @@ public:
     QString FileName() const { return KVFile_Main.FileName(); }
     bool IsNew() const { return KVFile_Main.IsNew(); }
 
-    // The notices the document's state causes (1 modified, 32 not modified,
-    // 256 caption changed); the window sends them on with its handle.
-    std::function<void(int code)> OnNotify;
     // While a document is read, after its sections are in: the window fills
     // its controls and applies the layouts (Loading is still true).
     std::function<void()> OnAfterRead;
-    // Before a document is written: the window puts back what its controls hold.
-    std::function<void()> OnBeforeWrite;
     // After every fee computation, whether it succeeded or not.
     std::function<void()> OnFeesComputed;
 
+Q_SIGNALS:
+    // The notices the document's state causes, one code each, in the order
+    // they happen: cnModified after every change (never while it is read),
+    // cnNotModified once it is saved, cnCaptionChanged when its caption may
+    // have changed. The window passes them on as its own.
+    void Notice(TChildNotify code);
+    void InputPanelChanged(bool on);
+
 private:
-    void Notify(int code)
-    {
-        if (OnNotify)
-            OnNotify(code);
-    }
+    void Notify(TChildNotify code) { Q_EMIT Notice(code); }
     bool WriteFile(const std::function<void()>& write);
     static void ShowSaveFailure(const QString& reason);
     // The computation that follows a change or a read; a failure stays in
@@ -164,5 +152,6 @@ private:
     bool FModified = false;
     bool FLoading = true;
     bool FUnknownFormat = false;
+    bool FInputPanel = true;
     QString FSourceName; // the template a new document came from, for messages
 };

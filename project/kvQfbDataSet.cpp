@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fNo = u"序号"_s;
-const QString fFormula = u"计算公式"_s;
-const QString fAmount = u"金额"_s;
+const QString fNo = QfbField::No;
+const QString fFormula = QfbField::Formula;
+const QString fAmount = QfbField::Amount;
 
 bool isRowNumber(QStringView name)
 {
@@ -73,8 +73,8 @@ TkvQfbDataSet::TkvQfbDataSet()
 TqxFieldDefs TkvQfbDataSet::FeeFieldDefs()
 {
     using K = TqxFieldKind;
-    return {{fNo, K::Integer}, {u"取费名称"_s, K::String, 100}, {fFormula, K::String, 100}, {fAmount, K::Money},
-            {u"说明"_s, K::String, 200}};
+    return {{fNo, K::Integer}, {QfbField::Name, K::String, 100}, {fFormula, K::String, 100}, {fAmount, K::Money},
+            {QfbField::Note, K::String, 200}};
 }
 
 int TkvQfbDataSet::CurrentNo() const { return FieldByName(fNo)->AsInteger(); }
@@ -248,13 +248,27 @@ void TkvQfbDataSet::RowValue(int no, TqxVariant& value)
     value = 0.0;
 }
 
-double TkvQfbDataSet::DirectCost(const TkvYssDataSet& budget)
+void TkvQfbDataSet::VariableValue(const QString& name, TqxVariant& value)
 {
-    if (!FComputing)
-        return budget.TotalAmount();
-    if (!FDirectCost)
-        FDirectCost = budget.TotalAmount();
-    return *FDirectCost;
+    if (name == u"工程直接费"_s) {
+        // Taken once per computation.
+        if (!FDirectCost)
+            FDirectCost = Budget->TotalAmount();
+        value = *FDirectCost;
+        return;
+    }
+    // Rows resolve inside function arguments too ("IIF([1]>50000,[1]*0.05,[1]*0.03)"):
+    // a tiered rate is what such a formula is written for.
+    if (!isRowNumber(name)) {
+        UnknownName(name);
+        return;
+    }
+    bool inRange = false;
+    const int no = name.toInt(&inRange);
+    if (inRange)
+        RowValue(no, value);
+    else
+        UnknownName(name);
 }
 
 void TkvQfbDataSet::UnknownName(const QString& name)
@@ -265,7 +279,7 @@ void TkvQfbDataSet::UnknownName(const QString& name)
 
 void TkvQfbDataSet::Compute()
 {
-    if (!qxExp)
+    if (!qxExp || !Budget)
         throw EKavelinErr(u"没有连接运算对象！"_s);
     // A row being typed into is part of the table the user sees; its post
     // needs no computation of its own, this one follows.
@@ -307,6 +321,9 @@ void TkvQfbDataSet::Compute()
     }
     FDirectCost.reset();
     FComputing = true;
+    const TqxGetValue resolver = [this](TqxExp*, const QString& name, TqxVariant& value) {
+        VariableValue(name, value);
+    };
 
     QString failure;
     std::vector<int> stack;
@@ -326,7 +343,7 @@ void TkvQfbDataSet::Compute()
             FMissing.clear();
             FUnknown.clear();
             TqxVariant result = TqxVariant::Null();
-            qxExp->Calculate(row.Formula, result);
+            qxExp->Calculate(row.Formula, result, resolver);
             const auto where = [&row] { return u"取费表第 %1 行的计算公式“%2”"_s.arg(row.No).arg(row.Formula); };
 
             // Rows asked for before they were computed go first; one that is
@@ -447,17 +464,7 @@ bool TkvQfbDataSet::DeleteCommand()
     return true;
 }
 
-void TkvQfbDataSet::ComputeFees()
-{
-    if (!qxExp)
-        throw EKavelinErr(u"没有连接运算对象！"_s);
-    struct TagScope {
-        TqxExp* exp;
-        ~TagScope() { exp->Tag = 0; }
-    } scope{qxExp};
-    qxExp->Tag = 1;
-    Compute();
-}
+void TkvQfbDataSet::ComputeFees() { Compute(); }
 
 void TkvQfbDataSet::LoadTemplate(const QString& fileName)
 {
@@ -497,28 +504,4 @@ void TkvQfbDataSet::FeesChanged()
 {
     if (OnFeesChanged)
         OnFeesChanged();
-}
-
-void FeeVariableValue(const TkvYssDataSet& budget, TkvQfbDataSet& fees, TqxExp* sender, const QString& name,
-                      TqxVariant& value)
-{
-    Q_UNUSED(sender);
-    if (name == u"工程直接费"_s) {
-        value = fees.DirectCost(budget);
-        return;
-    }
-    // Rows resolve inside function arguments too ("IIF([1]>50000,[1]*0.05,[1]*0.03)"):
-    // a tiered rate is what such a formula is written for.
-    if (!fees.Computing())
-        return;
-    if (!isRowNumber(name)) {
-        fees.UnknownName(name);
-        return;
-    }
-    bool inRange = false;
-    const int no = name.toInt(&inRange);
-    if (inRange)
-        fees.RowValue(no, value);
-    else
-        fees.UnknownName(name);
 }

@@ -9,6 +9,7 @@
 // formula keeps its meaning. A computation that cannot finish says why and
 // leaves the rows it could not compute empty, never with an old amount.
 
+#include "kvQfbFields.h"
 #include "qxDataSet.h"
 
 #include <QStringList>
@@ -29,6 +30,8 @@ public:
     static TqxFieldDefs FeeFieldDefs();
 
     TqxExp* qxExp = nullptr; // the evaluator Compute uses; not owned
+    // The budget whose total "[工程直接费]" is; not owned.
+    const TkvYssDataSet* Budget = nullptr;
 
     int CurrentNo() const;
     void ShiftNo(int delta);
@@ -60,7 +63,7 @@ public:
     void InsertCommand(); // on the first row it appends
     // Refused on row 1 (false): the caller tells the user "第一行不能够被删除！".
     bool DeleteCommand();
-    // The computation as the user starts it (the evaluator's Tag is 1 while it runs).
+    // The computation as the user starts it.
     void ComputeFees();
 
     // Fee templates: the fee table alone as a packet file.
@@ -81,19 +84,20 @@ public:
     // to a row that is gone.
     static QString RenumberReferences(const QString& formula, const std::function<int(int)>& map);
 
-    // The variable callback's side of a computation: the value of "[n]".
-    // A row not yet computed is noted as needed (and counts 0 for now).
-    void RowValue(int no, TqxVariant& value);
-    // The budget's direct cost, taken once per computation.
-    double DirectCost(const TkvYssDataSet& budget);
-    // A name that is neither the direct cost nor a row: the computation fails.
-    void UnknownName(const QString& name);
-
 protected:
     void DoAfterPost() override;
     void DoAfterDelete() override;
 
 private:
+    // The variables of a formula while Compute runs: "工程直接费" is the
+    // budget's total, a row number that row's amount, at any depth of the
+    // formula; anything else stays null and fails the computation.
+    void VariableValue(const QString& name, TqxVariant& value);
+    // The value of "[n]". A row not yet computed is noted as needed (and
+    // counts 0 for now).
+    void RowValue(int no, TqxVariant& value);
+    // A name that is neither the direct cost nor a row: the computation fails.
+    void UnknownName(const QString& name);
     void FeesChanged();
     // Rewrites every formula through map; runs inside a bulk change.
     void RenumberAllReferences(const std::function<int(int)>& map);
@@ -119,10 +123,3 @@ private:
     int FBulk = 0;
     QString FError;
 };
-
-// The evaluator's variable callback of a project: "工程直接费" is the budget's
-// total; while the fee computation runs, a row number is that row's amount,
-// at any depth of the formula; anything else stays null (and fails the
-// computation).
-void FeeVariableValue(const TkvYssDataSet& budget, TkvQfbDataSet& fees, TqxExp* sender, const QString& name,
-                      TqxVariant& value);

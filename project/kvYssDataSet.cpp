@@ -18,20 +18,20 @@
 
 using namespace Qt::StringLiterals;
 
-const QString TkvYssDataSet::GroupIndex = u"组号;行类型;序号"_s;
+const QString TkvYssDataSet::GroupIndex = YssField::GroupNo + u';' + YssField::RowType + u';' + YssField::No;
 
 namespace {
 
-const QString fNo = u"序号"_s;
-const QString fType = u"行类型"_s;
-const QString fName = u"项目名称"_s;
-const QString fGroupNo = u"组号"_s;
-const QString fPrice = u"单价"_s;
-const QString fQuantity = u"数量"_s;
-const QString fAmount = u"金额"_s;
-const QString fPlace = u"施工地点"_s;
-const QString fKind = u"项目类别"_s;
-const QString kGroupKeys = u"组号;行类型"_s;
+const QString& fNo = YssField::No;
+const QString& fType = YssField::RowType;
+const QString& fName = YssField::Name;
+const QString& fGroupNo = YssField::GroupNo;
+const QString& fPrice = YssField::Price;
+const QString& fQuantity = YssField::Quantity;
+const QString& fAmount = YssField::Amount;
+const QString& fPlace = YssField::Place;
+const QString& fKind = YssField::Kind;
+const QString kGroupKeys = YssField::GroupNo + u';' + YssField::RowType;
 
 } // namespace
 
@@ -59,10 +59,20 @@ TqxFieldDefs TkvYssDataSet::BudgetFieldDefs()
 {
     using K = TqxFieldKind;
     return {
-        {fNo, K::Integer},       {fType, K::Integer},     {fName, K::String, 200}, {fGroupNo, K::Integer},
-        {fKind, K::String, 100}, {fPlace, K::String, 100}, {u"单位"_s, K::String, 20}, {fPrice, K::Money},
-        {fQuantity, K::Float},   {fAmount, K::Money},     {u"备注"_s, K::String, 200}, {u"市场价"_s, K::Money},
-        {u"差价"_s, K::Money},   {u"项目编码"_s, K::String, 20},
+        {fNo, K::Integer},
+        {fType, K::Integer},
+        {fName, K::String, 200},
+        {fGroupNo, K::Integer},
+        {fKind, K::String, 100},
+        {fPlace, K::String, 100},
+        {YssField::Unit, K::String, 20},
+        {fPrice, K::Money},
+        {fQuantity, K::Float},
+        {fAmount, K::Money},
+        {YssField::Note, K::String, 200},
+        {YssField::MarketPrice, K::Money},
+        {YssField::PriceGap, K::Money},
+        {YssField::Code, K::String, 20},
     };
 }
 
@@ -792,7 +802,7 @@ void TGroupInfo::SetGroupName(const QString& value)
         return;
     TqxDataSet walk;
     walk.CloneCursor(*DataSet);
-    walk.SetIndexFieldNames(u"组号"_s);
+    walk.SetIndexFieldNames(fGroupNo);
     if (TqxField* field = walk.FindField(DataSet->GroupField())) {
         TqxField* group = walk.FieldByName(fGroupNo);
         if (walk.Locate(fGroupNo, GroupNo)) {

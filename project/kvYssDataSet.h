@@ -4,6 +4,7 @@
 // item rows and a generated subtotal row; switching the group field rebuilds
 // all of them from the item rows.
 
+#include "kvYssFields.h"
 #include "qxDataSet.h"
 
 #include <QList>

@@ -3,6 +3,7 @@
 #include "AppClasses.h"
 #include "kvProject.h"
 #include "kvQfbDataSet.h"
+#include "kvQfbFields.h"
 #include "kvYssDataSet.h"
 #include "qxStrings.h"
 
@@ -14,9 +15,10 @@ namespace ProjectReport {
 
 namespace {
 
-const QStringList kBudgetFields = {u"序号"_s, u"项目名称"_s, u"组号"_s, u"项目类别"_s, u"施工地点"_s,
-                                   u"单位"_s, u"单价"_s,     u"数量"_s, u"金额"_s,     u"备注"_s};
-const QStringList kFeeFields = {u"序号"_s, u"取费名称"_s, u"计算公式"_s, u"金额"_s, u"说明"_s};
+const QStringList kBudgetFields = {YssField::No,    YssField::Name,  YssField::GroupNo,  YssField::Kind,
+                                   YssField::Place, YssField::Unit,  YssField::Price,    YssField::Quantity,
+                                   YssField::Amount, YssField::Note};
+const QStringList kFeeFields = {QfbField::No, QfbField::Name, QfbField::Formula, QfbField::Amount, QfbField::Note};
 
 TkvReportRows copyRows(TqxDataSet& clone, const QStringList& names)
 {
@@ -50,9 +52,9 @@ QString TemplateKey(TkvReportPage page, const QString& groupField)
     case TkvReportPage::Budget:
         break;
     }
-    if (groupField == u"项目类别"_s)
+    if (groupField == YssField::Kind)
         return u"按项目类别打印"_s;
-    if (groupField == u"施工地点"_s)
+    if (groupField == YssField::Place)
         return u"按施工地点打印"_s;
     return u"无分组打印"_s;
 }
@@ -63,7 +65,7 @@ TkvReportRows BudgetRows(TkvYssDataSet& budget)
         return TkvReportRows{kBudgetFields, {}};
     TqxDataSet clone;
     clone.CloneCursor(budget, true);
-    clone.SetFilter(u"项目名称<>"_s + u"''"_s + u" And "_s + u"行类型"_s + u"="_s + u"1"_s);
+    clone.SetFilter(YssField::Name + u"<>''"_s + u" And "_s + YssField::RowType + u"="_s + u"1"_s);
     clone.SetFiltered(true);
     return copyRows(clone, kBudgetFields);
 }
@@ -95,8 +97,8 @@ TkvReportRows FeeRows(TkvQfbDataSet& fees)
     TqxDataSet clone;
     clone.CloneCursor(fees, true);
     TkvReportRows rows = copyRows(clone, kFeeFields);
-    const int number = rows.FieldIndex(u"序号"_s), name = rows.FieldIndex(u"取费名称"_s),
-              formula = rows.FieldIndex(u"计算公式"_s), note = rows.FieldIndex(u"说明"_s);
+    const int number = rows.FieldIndex(QfbField::No), name = rows.FieldIndex(QfbField::Name),
+              formula = rows.FieldIndex(QfbField::Formula), note = rows.FieldIndex(QfbField::Note);
     QHash<int, QString> names;
     for (qsizetype r = 0; r < rows.Rows.size(); ++r)
         names.insert(rows.Value(r, number).toInt(), rows.Value(r, name).toString().trimmed());

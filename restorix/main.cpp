@@ -2,7 +2,7 @@
 
 #include "AppClasses.h"
 #include "BackupData.h"
-#include "Win_Main.h"
+#include "Win_RestorixMain.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxFunctions.h"
@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
 
     int result = 0;
     {
-        TForm_Main window(*AppGlobalInfo, title);
+        TForm_RestorixMain window(*AppGlobalInfo, title);
         window.show();
         result = app.exec();
     }

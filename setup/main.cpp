@@ -3,7 +3,7 @@
 // without a window, for firms that set up many computers. `Kavsetup --help`
 // lists the options.
 
-#include "Win_Main.h"
+#include "Win_SetupMain.h"
 #include "kvInstallFiles.h"
 #include "kvSetup.h"
 #include "qxFileSystem.h"
@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
     TkvSetup setup(TkvSetupEnvironment::FromSystem());
     int result = 0;
     {
-        TForm_Main window(setup, Prompter());
+        TForm_SetupMain window(setup, Prompter());
         window.StartProgram = startInstalled;
         window.Check_FreshStart->setChecked(options.FreshStart);
         window.show();

@@ -1,12 +1,9 @@
 #include "Win_BasicData.h"
 
-#include "AppClasses.h"
 #include "DataModule_App.h"
 #include "Win_RecordFind.h"
-#include "kvQueryCode.h"
 #include "qxDBCtrls.h"
 #include "qxErrors.h"
-#include "qxPrompter.h"
 #include "qxUiFunctions.h"
 
 #include <QBoxLayout>
@@ -23,26 +20,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAllCategories = u"<所有类别>"_s;
-const QString kPlaceParent = u"施工地点"_s;
-const QString fCategories = u"项目类别"_s;
-const QString fWordKind = u"类别"_s;
 const QString fQueryCode = u"查询码"_s;
-
-// The word kinds a word can serve; the first one means all of them.
-const QStringList kWordKinds = u"<无分类>,项目名称,项目类别,施工地点,备注"_s.split(u',');
-
-
-// A remark being inserted into an empty table is a row all the same.
-bool HasRow(const TqxDataSet& table)
-{
-    return !table.IsEmpty() || table.State() == TqxDataSetState::Insert;
-}
 
 } // namespace
 
 TForm_BasicData::TForm_BasicData(TDataModule_Data& data, const TAppGlobalInfo& info, QWidget* parent)
-    : TForm_KavelinDialog(parent), FData(data), FInfo(info)
+    : TForm_KavelinDialog(parent), FBasicData(data), cds_Memos(FBasicData.cds_Memos),
+      cds_Place(FBasicData.cds_Place), cds_Words(FBasicData.cds_Words), FInfo(info)
 {
     setObjectName(u"TForm_BasicData"_s);
     setWindowTitle(u"基础数据维护"_s);
@@ -149,65 +133,28 @@ TqxDBGrid* TForm_BasicData::AddPage(const QString& caption, const QString& name,
 
 void TForm_BasicData::FormCreate()
 {
-    QStringList categories{kAllCategories};
-    FData.ListItemCategories(categories);
-    for (const QString& name : categories) {
+    for (const QString& name : FBasicData.CategoryEntries()) {
         auto* item = new QListWidgetItem(name, CheckListBox_Cate);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     connect(CheckListBox_Cate, &QListWidget::itemChanged, this, &TForm_BasicData::CategoryChanged);
-
-    cds_Place.BeforePost = [this](TqxDataSet* ds) { cds_PlaceBeforePost(ds); };
-    cds_Words.BeforePost = [this](TqxDataSet* ds) { cds_WordsBeforePost(ds); };
-    cds_Memos.OnNewRecord = [this](TqxDataSet* ds) { cds_MemosNewRecord(ds); };
-    cds_Memos.AfterScroll = [this](TqxDataSet*) { ShowMemoCategories(); };
-    cds_Memos.AfterCancel = [this](TqxDataSet*) { ShowMemoCategories(); };
-
-    cds_Place.CloneCursor(FData.CDS_SYSItemCate);
-    cds_Place.SetFilter(u"父类别='"_s + kPlaceParent + u'\'');
-    cds_Place.SetFiltered(true);
-    cds_Place.First();
-    cds_Words.CloneCursor(FData.CDS_Words);
-    cds_Words.First();
-    cds_Memos.CloneCursor(FData.CDS_Memos);
-    cds_Memos.First();
+    FBasicData.TellError = ShowExceptionMessage;
+    connect(&FBasicData, &TkvBasicData::MemoChanged, this, &TForm_BasicData::ShowMemoCategories);
+    // The page of a row that needs mending is shown before the reason.
+    connect(&FBasicData, &TkvBasicData::TableToMend, PageControl_Basic, &QTabWidget::setCurrentIndex);
     ShowMemoCategories();
-
-    // After the page rules, which the watches keep running first.
-    const auto tell = [](const QString& message) { ShowMessage(message, u"提示"_s, TMsgIcon::Information); };
-    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(FData.CDS_MeasureUnit, u"单位"_s, tell));
-    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Memos, u"备注"_s, tell));
-    FCodeWatches.push_back(std::make_unique<TkvQueryCodeWatch>(cds_Place, u"类别名称"_s, tell));
-
-    for (int page = 0; page < PageCount; ++page)
-        FOwnChanges.Record(*PageTable(page));
     ShowReadOnlyPages();
 
     PageChanged(pgUnit);
     connect(PageControl_Basic, &QTabWidget::currentChanged, this, &TForm_BasicData::PageChanged);
 
-    ComboBox_WordKind->addItems(kWordKinds);
-    ComboBox_WordKind->setCurrentIndex(0);
-    FWordKind = 0;
+    ComboBox_WordKind->addItems(TkvBasicData::WordKinds());
+    ComboBox_WordKind->setCurrentIndex(FBasicData.WordKind());
     connect(ComboBox_WordKind, &QComboBox::currentIndexChanged, this, &TForm_BasicData::WordKindChanged);
 }
 
-TqxDataSet* TForm_BasicData::PageTable(int page)
-{
-    switch (page) {
-    case pgUnit:
-        return &FData.CDS_MeasureUnit;
-    case pgMemo:
-        return &cds_Memos;
-    case pgPlace:
-        return &cds_Place;
-    case pgWords:
-        return &cds_Words;
-    default:
-        return nullptr;
-    }
-}
+TqxDataSet* TForm_BasicData::PageTable(int page) { return FBasicData.Table(page); }
 
 TqxDBGrid* TForm_BasicData::PageGrid(int page) const
 {
@@ -218,7 +165,7 @@ TqxDBGrid* TForm_BasicData::PageGrid(int page) const
 void TForm_BasicData::ShowReadOnlyPages()
 {
     for (int page = 0; page < PageCount; ++page) {
-        const QString note = FData.ReadOnlyNote(*PageTable(page));
+        const QString note = FBasicData.ReadOnlyNote(page);
         Label_ReadOnly[page]->setText(note);
         Label_ReadOnly[page]->setVisible(!note.isEmpty());
         if (note.isEmpty())
@@ -247,73 +194,22 @@ void TForm_BasicData::PageChanged(int page)
 
 bool TForm_BasicData::HasBasicDataChanges()
 {
-    // A typed row is not posted to be asked about: posting writes it, and
-    // the answer may well be to drop it.
     DataSource_Basic->UpdateRecord();
-    for (int page = 0; page < PageCount; ++page) {
-        const TqxDataSet* table = PageTable(page);
-        if (table->Editing() && table->Modified())
-            return true;
-    }
-    return FOwnChanges.HasChanges();
-}
-
-// A row appended by Enter and left untouched is dropped, not saved as an empty row.
-bool TForm_BasicData::PostPendingEdits()
-{
-    DataSource_Basic->UpdateRecord();
-    for (const int page : {pgMemo, pgPlace, pgUnit, pgWords}) {
-        try {
-            PageTable(page)->CheckBrowseMode();
-        } catch (const Exception& e) {
-            PageControl_Basic->setCurrentIndex(page); // show the row that needs mending
-            ShowExceptionMessage(e.Message);
-            return false;
-        }
-    }
-    return true;
+    return FBasicData.HasChanges();
 }
 
 bool TForm_BasicData::SaveBasicData()
 {
-    if (!PostPendingEdits())
-        return false;
-    // Posting wrote the tables; what a failed write left unsaved is written
-    // again here, and a failure keeps the window open with the changes counted.
-    bool saved = true;
-    for (const int page : {pgUnit, pgMemo, pgPlace, pgWords})
-        saved = FData.SaveTable(*PageTable(page)) && saved;
-    if (saved)
-        FOwnChanges.Forget();
-    return saved;
+    DataSource_Basic->UpdateRecord();
+    return FBasicData.Save();
 }
 
-void TForm_BasicData::CancelBasicData()
-{
-    for (int page = 0; page < PageCount; ++page)
-        PageTable(page)->Cancel();
-    // Each table that changes back is written again at once.
-    try {
-        FOwnChanges.TakeBack();
-    } catch (const Exception& e) {
-        ShowExceptionMessage(e.Message);
-    }
-    ShowMemoCategories();
-}
+void TForm_BasicData::CancelBasicData() { FBasicData.Cancel(); }
 
 bool TForm_BasicData::CloseQuery()
 {
-    if (!HasBasicDataChanges())
-        return true;
-    switch (ShowMessage(u"数据已被修改，是否保存？"_s, u"提示"_s, TMsgIcon::Question, mbYes | mbNo | mbCancel)) {
-    case mbYes:
-        return SaveBasicData(); // what could not be saved keeps the window open
-    case mbNo:
-        CancelBasicData();
-        return true;
-    default:
-        return false;
-    }
+    DataSource_Basic->UpdateRecord();
+    return FBasicData.CloseQuery();
 }
 
 void TForm_BasicData::reject()
@@ -333,114 +229,53 @@ void TForm_BasicData::FindClick()
     ShowRecordFind(PageGrid(PageControl_Basic->currentIndex()));
 }
 
-// ---------------------------------------------------------------- table rules
-
-void TForm_BasicData::cds_PlaceBeforePost(TqxDataSet* dataSet)
-{
-    dataSet->FieldByName(u"父类别"_s)->SetAsString(kPlaceParent);
-}
-
-void TForm_BasicData::cds_WordsBeforePost(TqxDataSet* dataSet)
-{
-    const int kind = FWordKind;
-    // While all words are shown, an edited word keeps the kind it has; only
-    // a new one becomes a word for all kinds.
-    if (kind <= 0 && dataSet->State() != TqxDataSetState::Insert)
-        return;
-    dataSet->FieldByName(fWordKind)->SetAsString(kind > 0 ? kWordKinds[kind] : QString());
-}
-
-void TForm_BasicData::cds_MemosNewRecord(TqxDataSet* dataSet)
-{
-    dataSet->FieldByName(fCategories)->SetAsString(QString());
-}
+// ---------------------------------------------------------------- word kinds and remark categories
 
 void TForm_BasicData::WordKindChanged(int index)
 {
     // A word still being typed gets the kind it was typed under.
     DataSource_Basic->UpdateRecord();
     try {
-        cds_Words.CheckBrowseMode();
+        FBasicData.SetWordKind(index);
     } catch (const Exception& e) {
         const QSignalBlocker quiet(ComboBox_WordKind);
-        ComboBox_WordKind->setCurrentIndex(FWordKind);
-        ShowExceptionMessage(e.Message);
-        return;
-    }
-    FWordKind = index;
-    try {
-        if (index <= 0) {
-            cds_Words.SetFiltered(false);
-        } else {
-            cds_Words.SetFilter(fWordKind + u"='"_s + kWordKinds[index] + u'\'');
-            cds_Words.SetFiltered(true);
-        }
-    } catch (const Exception& e) {
+        ComboBox_WordKind->setCurrentIndex(FBasicData.WordKind());
         ShowExceptionMessage(e.Message);
     }
 }
-
-// ---------------------------------------------------------------- remark categories
 
 void TForm_BasicData::ShowMemoCategories()
 {
     FShowingCategories = true;
+    const QList<bool> checks = FBasicData.MemoCategoryChecks();
     for (int i = 0; i < CheckListBox_Cate->count(); ++i)
-        CheckListBox_Cate->item(i)->setCheckState(Qt::Unchecked);
-    if (HasRow(cds_Memos)) {
-        const QString value = cds_Memos.FieldByName(fCategories)->AsString();
-        if (value.isEmpty()) {
-            CheckListBox_Cate->item(0)->setCheckState(Qt::Checked);
-        } else {
-            for (const QString& part : value.split(u';'))
-                for (QListWidgetItem* item : CheckListBox_Cate->findItems(part, Qt::MatchExactly))
-                    item->setCheckState(Qt::Checked);
-        }
-    }
+        CheckListBox_Cate->item(i)->setCheckState(i < checks.size() && checks[i] ? Qt::Checked : Qt::Unchecked);
     FShowingCategories = false;
-}
-
-QString TForm_BasicData::CheckedCategories() const
-{
-    QStringList checked;
-    for (int i = 1; i < CheckListBox_Cate->count(); ++i)
-        if (CheckListBox_Cate->item(i)->checkState() == Qt::Checked)
-            checked << CheckListBox_Cate->item(i)->text();
-    return checked.join(u';');
 }
 
 void TForm_BasicData::CategoryChanged(QListWidgetItem* item)
 {
     if (FShowingCategories)
         return;
-    if (!HasRow(cds_Memos)) {
+    if (!FBasicData.HasMemo()) {
         ShowMemoCategories(); // nothing to tick
         return;
     }
-    const bool checked = item->checkState() == Qt::Checked;
-    const int row = CheckListBox_Cate->row(item);
-    QString text;
+    QList<bool> checks;
+    for (int i = 0; i < CheckListBox_Cate->count(); ++i)
+        checks << (CheckListBox_Cate->item(i)->checkState() == Qt::Checked);
+    const QString text = FBasicData.CategoriesAfterTick(checks, CheckListBox_Cate->row(item));
     FShowingCategories = true;
-    if (CheckListBox_Cate->count() > 1) {
-        if (row == 0) {
-            if (checked)
-                for (int i = 1; i < CheckListBox_Cate->count(); ++i)
-                    CheckListBox_Cate->item(i)->setCheckState(Qt::Unchecked);
-        } else {
-            if (checked)
-                CheckListBox_Cate->item(0)->setCheckState(Qt::Unchecked);
-            text = CheckedCategories();
-        }
-    }
+    for (int i = 0; i < CheckListBox_Cate->count(); ++i)
+        CheckListBox_Cate->item(i)->setCheckState(checks[i] ? Qt::Checked : Qt::Unchecked);
     FShowingCategories = false;
     try {
         DataSource_Basic->UpdateRecord();
-        if (!cds_Memos.Editing())
-            cds_Memos.Edit();
-        cds_Memos.FieldByName(fCategories)->SetAsString(text);
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
+        return;
     }
+    FBasicData.SetMemoCategories(text);
 }
 
 // ---------------------------------------------------------------- the window's life

@@ -18,12 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fCategory = u"项目类别"_s;
-const QString fName = u"项目名称"_s;
-const QString fUnit = u"单位"_s;
-const QString fPrice = u"单价"_s;
-const QString fMemo = u"备注"_s;
-const QString fQueryCode = u"查询码"_s;
+const QString fCategory = ItemField::Kind;
+const QString fName = ItemField::Name;
+const QString fUnit = ItemField::Unit;
+const QString fPrice = ItemField::Price;
+const QString fMemo = ItemField::Note;
+const QString fQueryCode = ItemField::QueryCode;
 const QString kNone = u"<无>"_s;
 
 

@@ -1,5 +1,6 @@
 #include "Win_EditItemCate.h"
 
+#include "kvItemFields.h"
 #include "qxCtrls_InputLimit.h"
 #include "qxCtrls_LabeledComboBox.h"
 #include "qxCtrls_LabeledEdit.h"
@@ -66,7 +67,7 @@ TForm_EditItemCate::TForm_EditItemCate(TqxDataSet& categories, QWidget* parent)
     ComboBox_Field->EditLabel()->setText(u"分类内容(&A):"_s);
     ComboBox_Field->SetComboStyle(csDropDown);
     ComboBox_Field->SetKeyEnterToNext(true);
-    ComboBox_Field->addItems({u"项目类别"_s, u"项目名称"_s, u"单位"_s, u"备注"_s});
+    ComboBox_Field->addItems({ItemField::Kind, ItemField::Name, ItemField::Unit, ItemField::Note});
     ComboBox_Field->setGeometry(110, top + 56, 250, 21);
 
     auto* modes = new QGroupBox(u"分类方式"_s, this);

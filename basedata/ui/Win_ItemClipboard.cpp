@@ -50,12 +50,12 @@ TForm_ItemClipboard::TForm_ItemClipboard(TDataModule_Data& data, QWidget* parent
     qxDBGrid_Clip->SetRowSelect(true);
     qxDBGrid_Clip->SetReadOnly(true);
     qxDBGrid_Clip->SetDataSource(DataSource_Clip);
-    qxDBGrid_Clip->AddColumn(u"施工地点"_s, QString(), 70);
-    qxDBGrid_Clip->AddColumn(u"项目类别"_s, QString(), 70);
-    qxDBGrid_Clip->AddColumn(u"项目名称"_s, QString(), 140);
-    qxDBGrid_Clip->AddColumn(u"单位"_s, QString(), 50);
-    qxDBGrid_Clip->AddColumn(u"单价"_s, QString(), 60);
-    qxDBGrid_Clip->AddColumn(u"备注"_s, QString(), 140);
+    qxDBGrid_Clip->AddColumn(ItemField::Place, QString(), 70);
+    qxDBGrid_Clip->AddColumn(ItemField::Kind, QString(), 70);
+    qxDBGrid_Clip->AddColumn(ItemField::Name, QString(), 140);
+    qxDBGrid_Clip->AddColumn(ItemField::Unit, QString(), 50);
+    qxDBGrid_Clip->AddColumn(ItemField::Price, QString(), 60);
+    qxDBGrid_Clip->AddColumn(ItemField::Note, QString(), 140);
 
     qxDBGrid_Clip->installEventFilter(this);
 

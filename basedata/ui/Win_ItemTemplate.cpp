@@ -4,9 +4,9 @@
 #include "DataModule_App.h"
 #include "Win_EditItem.h"
 #include "Win_RecordFind.h"
-#include "kvActionTable.h"
 #include "kvProject.h"
 #include "kvTreeView.h"
+#include "qxActionTable.h"
 #include "qxDBCtrls.h"
 #include "qxNotices.h"
 #include "qxDragInfo.h"
@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fName = u"项目名称"_s;
+const QString fName = ItemField::Name;
 const QString kTradeParent = u"项目类别"_s;
 const QString kDropFields = u"项目类别;项目名称;单价;单位;备注"_s;
 
@@ -47,27 +47,41 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     setMinimumSize(MinWidth, MinHeight);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-    const QList<QAction*> actions = CreateActions(this, {
-        {u"Action_NewCate"_s, u"新建分类(&N)..."_s, {}, [this] { NewCategory(); }, u"folder-new"_s, u"新建"_s},
-        {u"Action_ModifyCate"_s, u"修改分类(&M)"_s, {}, [this] { ModifyCategory(); }, u"document-edit"_s, u"修改"_s},
-        {u"Action_DeleteCate"_s, u"删除分类(&D)"_s, {}, [this] { DeleteCategory(); }, u"edit-delete"_s, u"删除"_s},
-        {u"Action_Expand"_s, u"展开所有"_s, {}, [this] { ExpandAll(); }},
-        {u"Action_InExpand"_s, u"闭合所有"_s, {}, [this] { CollapseAll(); }},
-        {u"Action_CopyItem"_s, u"复制项目"_s, QKeySequence::Copy, [this] { CopyItems(); }, u"edit-copy"_s, u"复制"_s},
-        {u"Action_PasteItem"_s, u"粘贴项目"_s, QKeySequence::Paste, [this] { PasteItems(); }, u"edit-paste"_s,
-         u"粘贴"_s},
-        {u"Action_NewItem"_s, u"新增项目(&N)"_s, {}, [this] { NewItem(); }, u"list-add"_s, u"新增"_s},
-        {u"Action_ModifyItem"_s, u"修改项目(&M)"_s, {}, [this] { ModifyItem(); }},
-        {u"Action_DeleteItem"_s, u"删除项目(&D)"_s, {}, [this] { DeleteItems(); }, u"list-remove"_s},
-        {u"Action_Find"_s, u"查找项目..."_s, QKeySequence::Find, [this] { FindItem(); }, u"edit-find"_s, u"查找"_s},
-        {u"Action_Refresh"_s, u"刷新树(&R)"_s, {}, [this] { RefreshTree(); }, u"view-refresh"_s, u"刷新"_s},
+    // Categories and items can be changed while their tables could be read
+    // and written; the root category is no category, and the system's own
+    // categories stay.
+    const auto cates = [this] { return !CategoriesReadOnly(); };
+    const auto items = [this] { return !ItemsReadOnly(); };
+    const auto chosenCate = [this] {
+        const TItemCate* cate = kvTreeView1->SelectedCategory();
+        return !CategoriesReadOnly() && cate && !cate->IsRoot;
+    };
+    CreateActions(this, {
+        {.Name = u"Action_NewCate"_s, .Caption = u"新建分类(&N)..."_s, .Handler = [this] { NewCategory(); },
+         .Icon = u"folder-new"_s, .IconText = u"新建"_s, .Hint = u"新建分类"_s, .Enabled = cates},
+        {.Name = u"Action_ModifyCate"_s, .Caption = u"修改分类(&M)"_s, .Handler = [this] { ModifyCategory(); },
+         .Icon = u"document-edit"_s, .IconText = u"修改"_s, .Hint = u"修改分类"_s, .Enabled = chosenCate},
+        {.Name = u"Action_DeleteCate"_s, .Caption = u"删除分类(&D)"_s, .Handler = [this] { DeleteCategory(); },
+         .Icon = u"edit-delete"_s, .IconText = u"删除"_s, .Hint = u"删除分类"_s,
+         .Enabled = [this, chosenCate] { return chosenCate() && !kvTreeView1->SelectedCategory()->IsSystem; }},
+        {.Name = u"Action_Expand"_s, .Caption = u"展开所有"_s, .Handler = [this] { ExpandAll(); }},
+        {.Name = u"Action_InExpand"_s, .Caption = u"闭合所有"_s, .Handler = [this] { CollapseAll(); }},
+        {.Name = u"Action_CopyItem"_s, .Caption = u"复制项目"_s, .Shortcut = QKeySequence::Copy,
+         .Handler = [this] { CopyItems(); }, .Icon = u"edit-copy"_s, .IconText = u"复制"_s, .Hint = u"复制项目"_s},
+        {.Name = u"Action_PasteItem"_s, .Caption = u"粘贴项目"_s, .Shortcut = QKeySequence::Paste,
+         .Handler = [this] { PasteItems(); }, .Icon = u"edit-paste"_s, .IconText = u"粘贴"_s, .Hint = u"粘贴项目"_s,
+         .Enabled = [this] { return !ItemsReadOnly() && FClipboardCount > 0; }},
+        {.Name = u"Action_NewItem"_s, .Caption = u"新增项目(&N)"_s, .Handler = [this] { NewItem(); },
+         .Icon = u"list-add"_s, .IconText = u"新增"_s, .Hint = u"新增项目"_s, .Enabled = items},
+        {.Name = u"Action_ModifyItem"_s, .Caption = u"修改项目(&M)"_s, .Handler = [this] { ModifyItem(); },
+         .Hint = u"修改项目"_s, .Enabled = items},
+        {.Name = u"Action_DeleteItem"_s, .Caption = u"删除项目(&D)"_s, .Handler = [this] { DeleteItems(); },
+         .Icon = u"list-remove"_s, .Hint = u"删除项目"_s, .Enabled = items},
+        {.Name = u"Action_Find"_s, .Caption = u"查找项目..."_s, .Shortcut = QKeySequence::Find,
+         .Handler = [this] { FindItem(); }, .Icon = u"edit-find"_s, .IconText = u"查找"_s, .Hint = u"查找项目"_s},
+        {.Name = u"Action_Refresh"_s, .Caption = u"刷新树(&R)"_s, .Handler = [this] { RefreshTree(); },
+         .Icon = u"view-refresh"_s, .IconText = u"刷新"_s, .Hint = u"刷新树"_s},
     });
-    const QStringList hints{u"新建分类"_s, u"修改分类"_s, u"删除分类"_s, QString(), QString(), u"复制项目"_s,
-                            u"粘贴项目"_s, u"新增项目"_s, u"修改项目"_s, u"删除项目"_s, u"查找项目"_s, u"刷新树"_s};
-    for (int i = 0; i < actions.size(); ++i) {
-        actions[i]->setToolTip(hints[i].isEmpty() ? actions[i]->iconText() : hints[i]);
-        actions[i]->setStatusTip(hints[i]);
-    }
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
@@ -104,9 +118,9 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     qxDBGrid1->SetAutoBeginDrag(true);
     qxDBGrid1->SetDataSource(DataSource_Items);
     qxDBGrid1->AddColumn(fName, QString(), 119);
-    qxDBGrid1->AddColumn(u"单位"_s);
-    qxDBGrid1->AddColumn(u"单价"_s, QString(), 49);
-    qxDBGrid1->AddColumn(u"备注"_s, QString(), 143);
+    qxDBGrid1->AddColumn(ItemField::Unit);
+    qxDBGrid1->AddColumn(ItemField::Price, QString(), 49);
+    qxDBGrid1->AddColumn(ItemField::Note, QString(), 143);
     connect(qxDBGrid1, &TqxDBGrid::OnRowDblClick, this, &TForm_ItemTemp::ModifyItem);
     connect(qxDBGrid1, &TqxDBGrid::OnStartDrag, this,
             [this] { FDrag.BeginDrag(TqxDragInfo::skItemLibrary, qxDBGrid1, true); });
@@ -175,7 +189,7 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     LoadGridLayout();
     // Units and prices are short: their columns show every one whole, even
     // the four-figure prices a layout from a smaller library was not made for.
-    for (const QString& field : {u"单位"_s, u"单价"_s}) {
+    for (const QString& field : {ItemField::Unit, ItemField::Price}) {
         TqxColumn* column = qxDBGrid1->FindColumn(field);
         column->SetWidth(std::max(column->Width(), qxDBGrid1->EntriesWidth(CDS_SYSItems, field)));
     }
@@ -218,19 +232,7 @@ void TForm_ItemTemp::ShowReadOnly()
     qxDBGrid1->SetEofCanAppend(!ItemsReadOnly());
 }
 
-void TForm_ItemTemp::UpdateActions()
-{
-    const TItemCate* cate = kvTreeView1->SelectedCategory();
-    const bool cates = !CategoriesReadOnly();
-    const bool items = !ItemsReadOnly();
-    ActionOf(this, u"Action_NewCate"_s)->setEnabled(cates);
-    ActionOf(this, u"Action_ModifyCate"_s)->setEnabled(cates && cate && !cate->IsRoot);
-    ActionOf(this, u"Action_DeleteCate"_s)->setEnabled(cates && cate && !cate->IsRoot && !cate->IsSystem);
-    ActionOf(this, u"Action_PasteItem"_s)->setEnabled(items && FClipboardCount > 0);
-    ActionOf(this, u"Action_NewItem"_s)->setEnabled(items);
-    ActionOf(this, u"Action_ModifyItem"_s)->setEnabled(items);
-    ActionOf(this, u"Action_DeleteItem"_s)->setEnabled(items);
-}
+void TForm_ItemTemp::UpdateActions() { UpdateEnabling(this); }
 
 void TForm_ItemTemp::SetClipboardCount(int count)
 {
@@ -499,14 +501,9 @@ void TForm_ItemTemp::LoadGridLayout()
         return;
     try {
         QStringList names;
-        for (int i = 0; i < qxDBGrid1->ColumnCount(); ++i)
-            names.append(qxDBGrid1->Columns(i)->FieldName());
-        for (const TColumnLayout& l : ParseGridLayout(FileSystem::ReadFile(file), names)) {
-            TqxColumn* c = qxDBGrid1->FindColumn(l.FieldName);
-            c->SetVisible(l.Visible);
-            if (l.Visible && l.Width > 0)
-                c->SetWidth(l.Width);
-        }
+        for (const TColumnLayout& c : qxDBGrid1->CollectLayout())
+            names.append(c.FieldName);
+        qxDBGrid1->ApplyLayout(ParseGridLayout(FileSystem::ReadFile(file), names));
     } catch (const Exception&) {
         // A damaged layout file only costs the user the column widths.
     }
@@ -517,14 +514,9 @@ void TForm_ItemTemp::SaveGridLayout()
     const QString file = GridLayoutFile();
     if (file.isEmpty())
         return;
-    QList<TColumnLayout> columns;
-    for (int i = 0; i < qxDBGrid1->ColumnCount(); ++i) {
-        const TqxColumn* c = qxDBGrid1->Columns(i);
-        columns.append({c->FieldName(), c->Visible(), c->Width()});
-    }
     try {
         QDir().mkpath(QFileInfo(file).absolutePath());
-        FileSystem::WriteFileAtomic(file, FormatGridLayout(columns));
+        FileSystem::WriteFileAtomic(file, FormatGridLayout(qxDBGrid1->CollectLayout()));
     } catch (const Exception& e) {
         ShowMessage(e.Message, u"保存失败"_s, TMsgIcon::Error);
     }

@@ -75,7 +75,8 @@ private Q_SLOTS:
     void variableNames();
     void functionArguments();
     void functionHandlerSuppliesValue();
-    void nestedEvaluatorsHaveTheirOwnTag();
+    void resolverOfOneCall_data();
+    void resolverOfOneCall();
     void failureKeepsValue();
     void handlerThatThrowsOrReenters();
     void deepNesting();
@@ -477,22 +478,52 @@ void TestExpression::functionHandlerSuppliesValue()
     QCOMPARE(v, TqxVariant(u"42"_s));
 }
 
-void TestExpression::nestedEvaluatorsHaveTheirOwnTag()
+void TestExpression::resolverOfOneCall_data()
 {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<TqxVariant>("withResolver");  // [A] is 100
+    QTest::addColumn<TqxVariant>("withOnGetValue"); // [A] is 1
+    QTest::addColumn<QList<bool>>("fromTop");       // per variable asked: the sender is the evaluator called
+    QTest::newRow("plain") << u"[A]+1"_s << TqxVariant(101.0) << TqxVariant(2.0) << QList<bool>{true};
+    QTest::newRow("inside a call") << u"[A]+INT(IIF([A]=100, 1, 2))"_s << TqxVariant(101) << TqxVariant(3)
+                                   << QList<bool>{true, false};
+    QTest::newRow("two calls deep") << u"STR(INT([A]*2))"_s << TqxVariant(u"200"_s) << TqxVariant(u"2"_s)
+                                    << QList<bool>{false};
+}
+
+// A resolver handed to one call answers every variable of that call, at any
+// depth, and leaves the evaluator's own handler as it was.
+void TestExpression::resolverOfOneCall()
+{
+    QFETCH(QString, formula);
+    QFETCH(TqxVariant, withResolver);
+    QFETCH(TqxVariant, withOnGetValue);
+    QFETCH(QList<bool>, fromTop);
+
     TqxExp e;
-    e.Tag = 1;
-    QList<QPair<int, bool>> seen; // (Tag, Sender is e) per variable
-    e.OnGetValue = [&](TqxExp* sender, const QString& name, TqxVariant& v) {
-        seen.append({sender->Tag, sender == &e});
-        if (name == u"1"_s && sender->Tag == 1)
-            v = 100;
+    int installedAsked = 0;
+    e.OnGetValue = [&](TqxExp*, const QString&, TqxVariant& v) {
+        ++installedAsked;
+        v = 1;
+    };
+    QList<bool> seen;
+    const TqxGetValue resolver = [&](TqxExp* sender, const QString& name, TqxVariant& v) {
+        QCOMPARE(name, u"A"_s);
+        seen.append(sender == &e);
+        v = 100;
     };
     TqxVariant v;
-    e.Calculate(u"[1]+INT(IIF([1]=100, 1, 2))"_s, v);
+    e.Calculate(formula, v, resolver);
     QVERIFY(e.Succeeded);
-    QCOMPARE(v, TqxVariant(102)); // inside the call the row reference is Null
-    QCOMPARE(seen, (QList<QPair<int, bool>>{{1, true}, {0, false}}));
-    QCOMPARE(e.Tag, 1);
+    QCOMPARE(v, withResolver);
+    QCOMPARE(seen, fromTop);
+    QCOMPARE(installedAsked, 0);
+
+    e.Calculate(formula, v);
+    QVERIFY(e.Succeeded);
+    QCOMPARE(v, withOnGetValue);
+    QCOMPARE(installedAsked, fromTop.size());
+    QCOMPARE(seen.size(), fromTop.size());
 }
 
 void TestExpression::failureKeepsValue()

@@ -38,11 +38,8 @@ private Q_SLOTS:
 void TestNotices::messageValues()
 {
     // Stored by peers and compared by receivers: the numbers must not move.
-    QCOMPARE(MSG_CHILD_COMMAND, 2047);
-    QCOMPARE(MSG_CHILD_NOTIFY, 2048);
     QCOMPARE(MSG_DIALOG_NOTIFY, 2051);
     QCOMPARE(MSG_CLIPBOARD_COUNT, 2052);
-    QCOMPARE(int(ccSaveAsTemplate), 16);
     QCOMPARE(int(cnActivated), 512);
     QCOMPARE(int(cnCaptionChanged), 256);
     QCOMPARE(int(dnClosed), 128);
@@ -54,17 +51,17 @@ void TestNotices::noticesReachTarget()
     target.Answer = 7;
     QObject child;
     SetNoticeTarget(&target);
-    QCOMPARE(SendNotice(MSG_CHILD_NOTIFY, HandleOf(&child), cnCreated), qintptr(7));
-    QCOMPARE(SendNotice(MSG_CHILD_NOTIFY, HandleOf(&child), cnShown), qintptr(7));
+    QCOMPARE(SendNotice(MSG_DIALOG_NOTIFY, HandleOf(&child), dnCreated), qintptr(7));
+    QCOMPARE(SendNotice(MSG_DIALOG_NOTIFY, HandleOf(&child), dnShown), qintptr(7));
     QCOMPARE(target.Received.size(), 2);
-    QCOMPARE(target.Received.at(0).msg, MSG_CHILD_NOTIFY);
+    QCOMPARE(target.Received.at(0).msg, MSG_DIALOG_NOTIFY);
     QCOMPARE(target.Received.at(0).w, HandleOf(&child));
-    QCOMPARE(target.Received.at(0).l, qintptr(cnCreated));
-    QCOMPARE(target.Received.at(1).l, qintptr(cnShown));
+    QCOMPARE(target.Received.at(0).l, qintptr(dnCreated));
+    QCOMPARE(target.Received.at(1).l, qintptr(dnShown));
 
     // Direct messages go to their receiver only.
     TRecorder other;
-    QCOMPARE(SendMessageTo(&other, MSG_CHILD_COMMAND, ccSave, 0), qintptr(0));
+    QCOMPARE(SendMessageTo(&other, MSG_CLIPBOARD_COUNT, 1, 3), qintptr(0));
     QCOMPARE(other.Received.size(), 1);
     QCOMPARE(target.Received.size(), 2);
     SetNoticeTarget(nullptr);
@@ -80,8 +77,8 @@ void TestNotices::noTargetIsHarmless()
     }
     // The main window is gone: its handle is forgotten, not used.
     QVERIFY(!NoticeTarget());
-    QCOMPARE(SendNotice(MSG_CHILD_NOTIFY, 1, cnClosing), qintptr(0));
-    QCOMPARE(SendMessageTo(nullptr, MSG_CHILD_COMMAND, ccClose, 0), qintptr(0));
+    QCOMPARE(SendNotice(MSG_DIALOG_NOTIFY, 1, dnClosed), qintptr(0));
+    QCOMPARE(SendMessageTo(nullptr, MSG_CLIPBOARD_COUNT, 1, 0), qintptr(0));
 }
 
 QTEST_GUILESS_MAIN(TestNotices)

@@ -1,7 +1,5 @@
 #include "Win_Child.h"
 
-#include "qxNotices.h"
-
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QShowEvent>
@@ -13,7 +11,6 @@ TForm_Child::TForm_Child(QMdiArea* area) : QMdiSubWindow(nullptr)
     // A derived window names itself after this; the base name stays for bare children.
     setObjectName(u"TForm_Child"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    Notify(cnCreated);
     // The area activates a child before the child's show event arrives; the
     // showing is told first all the same.
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] {
@@ -28,8 +25,6 @@ TForm_Child::TForm_Child(QMdiArea* area) : QMdiSubWindow(nullptr)
 }
 
 void TForm_Child::Show() { showMaximized(); }
-
-void TForm_Child::Notify(int code) { SendNotice(MSG_CHILD_NOTIFY, HandleOf(this), code); }
 
 void TForm_Child::NoticeShown()
 {

@@ -1,9 +1,11 @@
 #pragma once
 // The base of the program's MDI child windows (the project windows): it
-// tells the notice target about the window's life, created, shown,
-// activated and closing, as MSG_CHILD_NOTIFY with its own handle, always
-// before the derived window does its own work. It opens maximised and is
-// freed when it closes. With no notice target nothing is sent anywhere.
+// tells whoever listens about the window's life, shown, activated and
+// closing, by its Notice signal, always before the derived window does its
+// own work. It opens maximised and is freed when it closes. Its creator
+// connects to it as it creates it; with nobody listening nothing is told.
+
+#include "qxNotices.h"
 
 #include <QMdiSubWindow>
 
@@ -19,8 +21,12 @@ public:
     // Shows the window maximised, as every child opens.
     void Show();
 
+Q_SIGNALS:
+    // One code a notice, in the order things happen to the window.
+    void Notice(TChildNotify code);
+
 protected:
-    void Notify(int code);
+    void Notify(TChildNotify code) { Q_EMIT Notice(code); }
     void showEvent(QShowEvent* event) override;
     // A derived window decides first whether it may close; once it has
     // accepted, the base sends its closing notice.

@@ -1,7 +1,7 @@
 #pragma once
 // The strip of tabs under the main window's tool bars: one tab per open child
 // window, its text the window's caption. Choosing a tab brings its window up.
-// Windows are named by their handle (HandleOf), as in the window notices.
+// Windows are named by their handle (HandleOf).
 
 #include "qxNotices.h"
 

@@ -98,6 +98,7 @@ TqxDBGrid::TqxDBGrid(QWidget* parent)
         column->FWidth = std::max(0, size - LineWidth());
         column->FExtra = 0;
         StretchColumns(column->Index());
+        Q_EMIT LayoutChanged();
     });
     connect(qApp, &QApplication::focusChanged, this, &TqxDBGrid::FocusMoved);
 
@@ -182,6 +183,28 @@ TqxColumn* TqxDBGrid::FindColumn(const QString& fieldName) const
     return nullptr;
 }
 
+void TqxDBGrid::ApplyLayout(const QList<TColumnLayout>& layout)
+{
+    for (const TColumnLayout& l : layout) {
+        TqxColumn* c = FindColumn(l.FieldName);
+        if (!c)
+            continue;
+        c->SetVisible(l.Visible);
+        // A shown column given no width would take the keyboard where nobody
+        // sees it or can grab it: it keeps the width it has.
+        if (l.Visible && l.Width > 0)
+            c->SetWidth(l.Width);
+    }
+}
+
+QList<TColumnLayout> TqxDBGrid::CollectLayout() const
+{
+    QList<TColumnLayout> out;
+    for (const auto& c : FColumns)
+        out.append({c->FieldName(), c->Visible(), c->Width()});
+    return out;
+}
+
 int TqxDBGrid::ViewOfColumn(int column) const
 {
     return column >= 0 && column < int(FViewOfColumn.size()) ? FViewOfColumn[size_t(column)] : -1;
@@ -223,6 +246,8 @@ void TqxDBGrid::SetModelColumns()
 
 void TqxDBGrid::ColumnChanged(const TqxColumn* column, bool fields)
 {
+    // The column holds its new state already; whoever keeps the layout takes it now.
+    Q_EMIT LayoutChanged();
     if (fields) {
         FDefaultColumns = false;
         SetModelColumns();

@@ -14,6 +14,7 @@
 #include "qxDBCtrls_DataSource.h"
 #include "qxDBCtrls_InplaceEdit.h"
 #include "qxDataSetModel.h"
+#include "qxGridLayout.h"
 
 #include <QFont>
 #include <QPointer>
@@ -95,6 +96,11 @@ public:
     bool DefaultColumns() const { return FDefaultColumns; }
     // The first column whose field name equals fieldName, Latin letters in any case.
     TqxColumn* FindColumn(const QString& fieldName) const;
+    // The columns named take the layout's visibility and, shown with a width,
+    // that width; names without a column and columns not named are left alone.
+    void ApplyLayout(const QList<TColumnLayout>& layout);
+    // Every column, in order, with its own width (not the share of spare width it shows).
+    QList<TColumnLayout> CollectLayout() const;
 
     TDBGridOptions Options() const { return FOptions; }
     void SetOptions(TDBGridOptions options);
@@ -177,6 +183,8 @@ public:
     using QTableView::edit;
 
 Q_SIGNALS:
+    // A column's width, visibility or other property changed, by the user or not.
+    void LayoutChanged();
     void OnInplaceEditorEnter(); // the focus moved from the grid to its editor
     void OnInplaceEditorExit();  // ... and back to the grid
     // The editor was found hidden after being visible (or the other way

@@ -20,13 +20,13 @@ struct Item {
 inline void AddItem(TkvYssDataSet& ds, const Item& it)
 {
     ds.Append();
-    ds.FieldByName(u"行类型"_s)->SetAsInteger(rtItem);
-    ds.FieldByName(u"施工地点"_s)->SetAsString(it.place);
-    ds.FieldByName(u"项目类别"_s)->SetAsString(it.kind);
-    ds.FieldByName(u"项目名称"_s)->SetAsString(it.name);
-    ds.FieldByName(u"单位"_s)->SetAsString(u"项"_s);
-    ds.FieldByName(u"单价"_s)->SetAsFloat(it.price);
-    ds.FieldByName(u"数量"_s)->SetAsFloat(it.quantity);
+    ds.FieldByName(YssField::RowType)->SetAsInteger(rtItem);
+    ds.FieldByName(YssField::Place)->SetAsString(it.place);
+    ds.FieldByName(YssField::Kind)->SetAsString(it.kind);
+    ds.FieldByName(YssField::Name)->SetAsString(it.name);
+    ds.FieldByName(YssField::Unit)->SetAsString(u"项"_s);
+    ds.FieldByName(YssField::Price)->SetAsFloat(it.price);
+    ds.FieldByName(YssField::Quantity)->SetAsFloat(it.quantity);
     ds.Post();
 }
 

@@ -19,14 +19,14 @@ inline QByteArray ItemsPacket(int items = 5000)
     TqxDataSet ds;
     ds.SetFieldDefs(TkvYssDataSet::BudgetFieldDefs());
     ds.CreateDataSet();
-    TqxField* type = ds.FieldByName(u"行类型"_s);
-    TqxField* place = ds.FieldByName(u"施工地点"_s);
-    TqxField* kind = ds.FieldByName(u"项目类别"_s);
-    TqxField* name = ds.FieldByName(u"项目名称"_s);
-    TqxField* unit = ds.FieldByName(u"单位"_s);
-    TqxField* price = ds.FieldByName(u"单价"_s);
-    TqxField* quantity = ds.FieldByName(u"数量"_s);
-    TqxField* amount = ds.FieldByName(u"金额"_s);
+    TqxField* type = ds.FieldByName(YssField::RowType);
+    TqxField* place = ds.FieldByName(YssField::Place);
+    TqxField* kind = ds.FieldByName(YssField::Kind);
+    TqxField* name = ds.FieldByName(YssField::Name);
+    TqxField* unit = ds.FieldByName(YssField::Unit);
+    TqxField* price = ds.FieldByName(YssField::Price);
+    TqxField* quantity = ds.FieldByName(YssField::Quantity);
+    TqxField* amount = ds.FieldByName(YssField::Amount);
     for (int i = 0; i < items; ++i) {
         ds.Append();
         type->SetAsInteger(rtItem);
@@ -48,11 +48,11 @@ inline bool WriteProject(const QString& path, int items = 5000)
     using namespace Qt::StringLiterals;
     TkvYssDataSet ds;
     ds.LoadBudget(ItemsPacket(items));
-    ds.SetGroupField(u"施工地点"_s);
+    ds.SetGroupField(YssField::Place);
     TKVFile file;
     file.SaveSection(u"预算书"_s, ds.SaveToBytes());
     file.SetProjectName(u"大工程"_s);
-    file.WriteValue(u"视图"_s, u"施工地点"_s);
+    file.WriteValue(u"视图"_s, YssField::Place);
     return file.SaveToFile(path);
 }
 

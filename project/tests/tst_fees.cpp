@@ -49,9 +49,8 @@ void TestFees::init()
     FBudget->SetGroupField(u"施工地点"_s);
     FFees = std::make_unique<TkvQfbDataSet>();
     FFees->qxExp = &FExp;
-    FExp.OnGetValue = [this](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(*FBudget, *FFees, sender, name, value);
-    };
+    FFees->Budget = FBudget.get();
+    FExp.OnGetValue = nullptr;
 }
 
 void TestFees::setRows(const QStringList& formulas, const QList<double>& amounts)
@@ -102,11 +101,14 @@ QStringList TestFees::numbers()
 
 void TestFees::standardFees()
 {
+    // Another host's handler on the shared evaluator is neither asked nor needed.
+    int hostAsked = 0;
+    FExp.OnGetValue = [&](TqxExp*, const QString&, TqxVariant&) { ++hostAsked; };
     setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s});
     FFees->Last();
     FFees->ComputeFees();
     QCOMPARE(FFees->RecNo(), 4); // the user's row stays where it was
-    QCOMPARE(FExp.Tag, 0);
+    QCOMPARE(hostAsked, 0);
     QCOMPARE(amounts(), (QList<double>{169424.2, 28802.11, 5082.73, 203309.04}));
     QCOMPARE(FFees->ComputeError(), QString());
 }
@@ -196,7 +198,6 @@ void TestFees::failuresLeaveNoStaleAmount()
     // amount of an older budget.
     QTEST(amountTexts(), "after");
     QVERIFY(!FFees->ControlsDisabled());
-    QCOMPARE(FExp.Tag, 0);
 
     // Mended, the next computation clears the state.
     QVERIFY(FFees->Locate(u"序号"_s, 2));
@@ -288,6 +289,7 @@ void TestFees::fenRoundingAddsUp()
     FBudget = std::make_unique<TkvYssDataSet>();
     AddItem(*FBudget, {u"整体"_s, u"装修工程"_s, u"全部工程"_s, 37156.855, 1});
     FBudget->SetGroupField(u"施工地点"_s);
+    FFees->Budget = FBudget.get();
     setRows({u"[工程直接费]"_s, u"[1]*0.17"_s, u"[1]*.03"_s, u"[1]+[2]+[3]"_s});
     FFees->ComputeFees();
     const QList<double> a = amounts();
@@ -329,6 +331,10 @@ void TestFees::noEvaluator()
     } catch (const EKavelinErr& e) {
         QCOMPARE(e.Message, u"没有连接运算对象！"_s);
     }
+    // Without a budget there is no direct cost to compute from.
+    FFees->qxExp = &FExp;
+    FFees->Budget = nullptr;
+    QVERIFY_THROWS_EXCEPTION(EKavelinErr, FFees->ComputeFees());
 }
 
 void TestFees::templateRoundTrip()

@@ -8,6 +8,7 @@
 #include "kvReportProject.h"
 #include "qxNumbers.h"
 #include "qxErrors.h"
+#include "qxGridLayout.h"
 #include "qxNotices.h"
 #include "qxScriptedPrompter.h"
 
@@ -118,14 +119,14 @@ void TestProject::openSample()
     TqxScriptedPrompter prompter;
     kvProject doc;
     QList<int> notices;
-    doc.OnNotify = [&](int code) { notices << code; };
+    QObject::connect(&doc, &kvProject::Notice, [&](int code) { notices << code; });
     QVERIFY(doc.OpenFile(sample()));
     QCOMPARE(doc.ProjectInfo.Value(u"工程名称"_s), u"工程预算样本"_s);
     QCOMPARE(doc.Caption(), u"工程预算样本"_s);
     QCOMPARE(doc.View(), kvProject::ViewPlace);
     QCOMPARE(doc.kvYssDS_Main.GroupCount(), 7);
     QCOMPARE(doc.kvQfbDS.RecordCount(), 4);
-    QVERIFY(doc.InputPanel);
+    QVERIFY(doc.InputPanel());
     QVERIFY(!doc.Remarks.isEmpty());
     QVERIFY(!doc.Modified());
     QVERIFY(!doc.Loading());
@@ -462,7 +463,7 @@ void TestProject::modifiedNotices()
     TqxScriptedPrompter prompter;
     kvProject doc;
     QList<int> notices;
-    doc.OnNotify = [&](int code) { notices << code; };
+    QObject::connect(&doc, &kvProject::Notice, [&](int code) { notices << code; });
     QVERIFY(doc.OpenFile(sample()));
     notices.clear();
 
@@ -505,7 +506,7 @@ void TestProject::feesFollowTheBudget()
     });
     kvProject doc;
     QList<int> notices;
-    doc.OnNotify = [&](int code) { notices << code; };
+    QObject::connect(&doc, &kvProject::Notice, [&](int code) { notices << code; });
     int computed = 0;
     doc.OnFeesComputed = [&] { ++computed; };
     QVERIFY(doc.OpenFile(stale));
@@ -566,7 +567,6 @@ void TestProject::feeComputation()
     QCOMPARE(prompter.MessageTexts().size(), 1);
     const QString text = prompter.MessageTexts().first();
     QVERIFY2(text.contains(u"第 3 行"_s) && text.contains(u"[1]*(2"_s), qPrintable(text));
-    QCOMPARE(doc.qxExp_Main.Tag, 0);
     QVERIFY(doc.Modified());
 
     // A fee template replaces the table and computes it.
@@ -636,7 +636,7 @@ void TestProject::recoveryKeepsTheWorkNotTheFile()
         prompter.AnswerText(password);
     kvProject back;
     QList<int> notices;
-    back.OnNotify = [&](int code) { notices << code; };
+    QObject::connect(&back, &kvProject::Notice, [&](int code) { notices << code; });
     QCOMPARE(back.OpenRecovered(recovery), opens);
     QCOMPARE(prompter.Records.empty(), source != u"protected"_s);
     if (!opens) {

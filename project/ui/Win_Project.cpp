@@ -6,7 +6,8 @@
 #include "Win_ProjectBudget.h"
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
+#include "qxEditCommands.h"
 #include "kvLookupPanel.h"
 #include "kvPrintChooser.h"
 #include "kvRecovery.h"
@@ -48,29 +49,15 @@ namespace {
 const QString kProjectName = u"工程名称"_s;
 const QString kDateKey = u"编制日期"_s;
 
-QList<TColumnLayout> layoutOf(const TqxDBGrid* grid)
-{
-    QList<TColumnLayout> out;
-    for (int i = 0; i < grid->ColumnCount(); ++i) {
-        const TqxColumn* c = grid->Columns(i);
-        out.append({c->FieldName(), c->Visible(), c->Width()});
-    }
-    return out;
-}
-
+// The layout text names only some columns, and may name some the grid lacks.
 void applyLayout(TqxDBGrid* grid, const std::optional<QByteArray>& text)
 {
     if (!text)
         return;
     QStringList names;
-    for (int i = 0; i < grid->ColumnCount(); ++i)
-        names.append(grid->Columns(i)->FieldName());
-    for (const TColumnLayout& l : ParseGridLayout(*text, names)) {
-        TqxColumn* c = grid->FindColumn(l.FieldName);
-        c->SetVisible(l.Visible);
-        if (l.Visible && l.Width >= 0)
-            c->SetWidth(l.Width);
-    }
+    for (const TColumnLayout& c : grid->CollectLayout())
+        names.append(c.FieldName);
+    grid->ApplyLayout(ParseGridLayout(*text, names));
 }
 
 // What the preview reads of the open project: the document as it stands; the
@@ -94,38 +81,18 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
     setObjectName(u"TForm_Project"_s);
     AskNewPassword = [](QString& password) { return GetNewPassword(password); };
     FDialogFolder = FileSystem::NativePath(FInfo.GetPath(u"工程"_s));
-    FDoc.InputPanel = true;
-    FDoc.OnNotify = [this](int code) { ForwardNotice(code); };
+    connect(&FDoc, &kvProject::Notice, this, &TForm_Project::ForwardNotice);
     FDoc.OnAfterRead = [this] { FillControls(); };
-    FDoc.OnBeforeWrite = [this] { CollectLayouts(); };
 
     CreateActions(this, {
         {u"ProjectInfo_Password"_s, u"加密"_s, {}, [this] { ChangePassword(); }, u"document-encrypt"_s},
-        {u"EditCut1"_s, u"剪切(&T)"_s, QKeySequence(u"Ctrl+X"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->cut();
-         }},
-        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->copy();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->copy();
-         }},
-        {u"EditPaste1"_s, u"粘贴"_s, QKeySequence(u"Ctrl+V"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->paste();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->paste();
-         }},
-        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->selectAll();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->selectAll();
-         }},
-        {u"EditUndo1"_s, u"撤消(&U)"_s, QKeySequence(u"Ctrl+Z"_s), [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->undo();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) m->undo();
-         }},
-        {u"EditDelete1"_s, u"删除(&D)"_s, {}, [] {
-             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->del();
-             else if (auto* m = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()))
-                 m->textCursor().deleteChar();
-         }},
+        {u"EditCut1"_s, u"剪切(&T)"_s, QKeySequence(u"Ctrl+X"_s), [] { EditFocused(TqxEditCommand::Cut); }},
+        {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] { EditFocused(TqxEditCommand::Copy); }},
+        {u"EditPaste1"_s, u"粘贴"_s, QKeySequence(u"Ctrl+V"_s), [] { EditFocused(TqxEditCommand::Paste); }},
+        {u"EditSelectAll1"_s, u"全选(&A)"_s, QKeySequence(u"Ctrl+A"_s),
+         [] { EditFocused(TqxEditCommand::SelectAll); }},
+        {u"EditUndo1"_s, u"撤消(&U)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); }},
+        {u"EditDelete1"_s, u"删除(&D)"_s, {}, [] { EditFocused(TqxEditCommand::Delete); }},
     });
 
     auto* central = new QWidget;
@@ -152,6 +119,12 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
         FeePage->UpdateTotal();
         BudgetPage->UpdateTotal();
     };
+    // Whatever changes a column, the user or the program, the document holds the layout to save.
+    for (const TqxDBGrid* grid : {BudgetPage->qxDBGrid_Yss, FeePage->qxDBGrid_Qfb})
+        connect(grid, &TqxDBGrid::LayoutChanged, this, [this, grid] {
+            if (!FDestroying)
+                KeepLayout(grid);
+        });
     FReportSource = std::make_unique<TProjectReportSource>(FDoc);
     FPrintChooser = std::make_unique<TkvQtPrintChooser>();
     PreviewPage = new TProjectPreview(FInfo, Prompter(), *FPrintChooser, *FReportSource);
@@ -187,9 +160,8 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
 
 TForm_Project::~TForm_Project()
 {
-    FDoc.OnNotify = nullptr;
+    disconnect(&FDoc, nullptr, this, nullptr);
     FDoc.OnAfterRead = nullptr;
-    FDoc.OnBeforeWrite = nullptr;
     FDoc.OnFeesComputed = nullptr;
     if (!FDoc.IsNew())
         Notify(cnDestroying);
@@ -235,9 +207,11 @@ void TForm_Project::CreateInfoPage(QWidget* page)
 // ---------------------------------------------------------------- entry operations
 
 TForm_Project* TForm_Project::OpenProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                          const QString& path)
+                                          const QString& path, const TListen& listen)
 {
     auto* window = new TForm_Project(area, info, data);
+    if (listen)
+        listen(window);
     window->Show();
     try {
         if (!window->OpenFile(path)) {
@@ -255,9 +229,11 @@ TForm_Project* TForm_Project::OpenProject(QMdiArea* area, const TAppGlobalInfo& 
 }
 
 TForm_Project* TForm_Project::NewProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                         const QString& path)
+                                         const QString& path, const TListen& listen)
 {
     auto* window = new TForm_Project(area, info, data);
+    if (listen)
+        listen(window);
     window->Show();
     try {
         if (!window->NewFromFile(path)) {
@@ -274,15 +250,18 @@ TForm_Project* TForm_Project::NewProject(QMdiArea* area, const TAppGlobalInfo& i
     return window;
 }
 
-TForm_Project* TForm_Project::NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data)
+TForm_Project* TForm_Project::NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
+                                                 const TListen& listen)
 {
-    return NewProject(area, info, data, info.GetFileName(u"标准预算书"_s));
+    return NewProject(area, info, data, info.GetFileName(u"标准预算书"_s), listen);
 }
 
 TForm_Project* TForm_Project::OpenRecovered(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                            const QString& recoveryFile)
+                                            const QString& recoveryFile, const TListen& listen)
 {
     auto* window = new TForm_Project(area, info, data);
+    if (listen)
+        listen(window);
     window->Show();
     try {
         if (!window->FDoc.OpenRecovered(recoveryFile)) {
@@ -351,24 +330,26 @@ void TForm_Project::ShowDocument()
     FormResize();
 }
 
-// While the document is read: its information, remarks, switches and layouts.
+// While the document is read: its information, remarks and layouts. The
+// layouts the grids end up with are the document's from then on: a file may
+// name only some columns, or none.
 void TForm_Project::FillControls()
 {
     FFilling = true;
     qxVLE_ProjectInfo->SetStrings(FDoc.ProjectInfo.Lines());
     Memo_Project->setPlainText(FDoc.Remarks.join(u'\n'));
     FFilling = false;
-    BudgetPage->InputPanelAction()->setChecked(FDoc.InputPanel);
     applyLayout(BudgetPage->qxDBGrid_Yss, FDoc.BudgetLayout);
     applyLayout(FeePage->qxDBGrid_Qfb, FDoc.FeeLayout);
+    KeepLayout(BudgetPage->qxDBGrid_Yss);
+    KeepLayout(FeePage->qxDBGrid_Qfb);
     BudgetPage->UpdateActions();
 }
 
-void TForm_Project::CollectLayouts()
+void TForm_Project::KeepLayout(const TqxDBGrid* grid)
 {
-    FDoc.InputPanel = BudgetPage->InputPanelAction()->isChecked();
-    FDoc.BudgetLayout = FormatGridLayout(layoutOf(BudgetPage->qxDBGrid_Yss));
-    FDoc.FeeLayout = FormatGridLayout(layoutOf(FeePage->qxDBGrid_Qfb));
+    std::optional<QByteArray>& kept = grid == BudgetPage->qxDBGrid_Yss ? FDoc.BudgetLayout : FDoc.FeeLayout;
+    kept = FormatGridLayout(grid->CollectLayout());
 }
 
 void TForm_Project::InfoChanged()
@@ -521,7 +502,7 @@ void TForm_Project::ShowPage(const QString& caption)
         FocusPage();
 }
 
-void TForm_Project::ForwardNotice(int code)
+void TForm_Project::ForwardNotice(TChildNotify code)
 {
     if (code == cnModified)
         ScheduleRecovery();
@@ -588,7 +569,7 @@ void TForm_Project::Activated()
 {
     if (FDoc.Loading())
         return;
-    Notify(FDoc.Modified() || FDoc.IsNew() ? cnModified : cnNotModified);
+    Notify(SaveWanted() ? cnModified : cnNotModified);
 }
 
 void TForm_Project::FormResize()
@@ -636,18 +617,10 @@ bool TForm_Project::event(QEvent* event)
 {
     if (event->type() != TqxMessageEvent::EventType())
         return TForm_Child::event(event);
+    // What is told to every window: the count of the item clipboard.
     auto* m = static_cast<TqxMessageEvent*>(event);
-    if (m->Msg == MSG_CHILD_COMMAND) {
-        switch (int(m->WParam)) {
-        case ccClose: close(); break;
-        case ccSave: SaveProject(); break;
-        case ccSaveAs: SaveProjectAs(); break;
-        case ccSaveAsTemplate: SaveAsTemplate(); break;
-        default: break;
-        }
-    } else if (m->Msg == MSG_CLIPBOARD_COUNT && m->WParam == 1) {
+    if (m->Msg == MSG_CLIPBOARD_COUNT && m->WParam == 1)
         BudgetPage->SetClipboardCount(int(m->LParam));
-    }
     return true;
 }
 

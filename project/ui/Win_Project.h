@@ -1,9 +1,11 @@
 #pragma once
 // The project window: one open project in an MDI child. The shell holds the
 // four pages and the tab set under them, the information page, the save
-// commands with their dialogs, the close query and the notices to the main
-// window; the budget and fee pages hold their own grids and commands. The
-// document under it (kvProject) does the reading, writing and computing.
+// commands with their dialogs, the close query and the notices to whoever
+// created it (its Notice signal, the document's passed on among them); the
+// budget and fee pages hold their own grids and commands. The document under
+// it (kvProject) does the reading, writing and computing and holds what the
+// window shows; the window follows it and tells it what the user changed.
 
 #include "Win_Child.h"
 #include "kvProject.h"
@@ -26,6 +28,7 @@ class TProjectFeePage;
 class TProjectPreview;
 class TkvPrintChooser;
 class TkvReportSource;
+class TqxDBGrid;
 class TqxMemo;
 class TqxValueListEditor;
 
@@ -44,16 +47,20 @@ public:
     // project file); other errors are raised after closing it, for the
     // caller to report. A protected project or template shows nothing,
     // opened or copied into a new project, before its password was given.
+    // The creator connects to the window in listen, before it is shown or
+    // anything is read into it.
+    using TListen = std::function<void(TForm_Project* window)>;
     static TForm_Project* OpenProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                      const QString& path);
+                                      const QString& path, const TListen& listen = {});
     static TForm_Project* NewProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                     const QString& path);
-    static TForm_Project* NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data);
+                                     const QString& path, const TListen& listen = {});
+    static TForm_Project* NewStandardProject(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
+                                             const TListen& listen = {});
     // A project brought back from a recovery file after a crash: bound to its
     // own file (or new), modified, and keeping that recovery file as its own
     // until it is saved or closed. nullptr after telling the user.
     static TForm_Project* OpenRecovered(QMdiArea* area, const TAppGlobalInfo& info, TDataModule_Data& data,
-                                       const QString& recoveryFile);
+                                       const QString& recoveryFile, const TListen& listen = {});
     // The main window's window list; empty answers for other windows.
     static QString ProjectNameOf(const QObject* window);
     static QString FileNameOf(const QObject* window);
@@ -65,6 +72,9 @@ public:
 
     kvProject& Document() { return FDoc; }
     bool Modified() const { return FDoc.Modified(); }
+    // Whether saving means anything: unsaved changes, or a document never
+    // saved (a new one counts as modified).
+    bool SaveWanted() const { return FDoc.Modified() || FDoc.IsNew(); }
     bool Loading() const { return FDoc.Loading(); }
     const QString& LastPage() const { return FLastPage; }
     QString CurrentPage() const;
@@ -119,11 +129,12 @@ private:
     void ShowDocument();
     void FormResize();
     void Activated();
-    void ForwardNotice(int code);
+    void ForwardNotice(TChildNotify code);
     void InfoChanged();
     void RemarksChanged();
     void FillControls();
-    void CollectLayouts();
+    // A grid's layout as it is now, into the document.
+    void KeepLayout(const TqxDBGrid* grid);
     bool AskFileAndSaveCopy(const QString& title, const QString& filter, const QString& ext, const QString& folder);
     void ScheduleRecovery();
     void WriteRecovery();

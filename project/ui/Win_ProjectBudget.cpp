@@ -2,11 +2,11 @@
 
 #include "DataModule_App.h"
 #include "GbkText.h"
-#include "kvActionTable.h"
 #include "kvBudgetDrop.h"
 #include "kvLookupPanel.h"
 #include "kvMoneyText.h"
 #include "kvProject.h"
+#include "qxActionTable.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
 #include "qxPrompter.h"
@@ -22,11 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fNo = u"序号"_s;
-const QString fType = u"行类型"_s;
-const QString fGroupNo = u"组号"_s;
-const QString fQuantity = u"数量"_s;
-const QString fAmount = u"金额"_s;
+const QString fNo = YssField::No;
+const QString fType = YssField::RowType;
+const QString fGroupNo = YssField::GroupNo;
+const QString fQuantity = YssField::Quantity;
+const QString fAmount = YssField::Amount;
 
 const QColor HeaderColor(233, 232, 228);
 const QColor SubtotalColor(224, 222, 218);
@@ -56,35 +56,57 @@ const QStringList TProjectBudgetPage::GroupLines{
 TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& data, QWidget* parent)
     : QWidget(parent), FDoc(document), FData(data)
 {
+    // Copy and delete need picked rows, paste the item clipboard, the group
+    // commands a view by place or kind, the moves a neighbour to pass.
+    const auto picked = [this] { return !qxDBGrid_Yss->SelectedRows().IsEmpty(); };
+    const auto grouped = [this] { return HasGroupField(); };
     CreateActions(this, {
-        {u"View_Place"_s, u"施工地点"_s, {}, [this] { SetView(kvProject::ViewPlace); }, {}, {}, true},
-        {u"View_ItemKind"_s, u"项目类别"_s, {}, [this] { SetView(kvProject::ViewKind); }, {}, {}, true},
-        {u"Row_New"_s, u"新增项目"_s, QKeySequence(u"Ctrl+R"_s), [this] { NewItem(); }, u"list-add"_s, u"新行"_s},
-        {u"Row_Insert"_s, u"插入项目"_s, QKeySequence(u"Ctrl+I"_s), [this] { InsertNewItem(); }, u"insert-table-row"_s,
-         u"插入"_s},
-        {u"Row_Delete"_s, u"删除项目"_s, {}, [this] { DeleteRows(); }, u"list-remove"_s, u"删除"_s},
-        {u"Row_InputPanel"_s, u"录入板"_s, {}, {}, u"input-keyboard"_s, {}, true},
-        {u"Row_Copy"_s, u"复制项目"_s, {}, [this] { CopyRows(); }, u"edit-copy"_s},
-        {u"Row_Paste"_s, u"粘贴项目"_s, {}, [this] { PasteRows(); }, u"edit-paste"_s},
-        {u"Row_Find"_s, u"查找项目(&F)..."_s, QKeySequence(u"Ctrl+F"_s), [this] { FindRow(); }, u"edit-find"_s,
-         u"查找"_s},
-        {u"Row_FindNext"_s, u"查找下一个"_s, QKeySequence(Qt::Key_F3), [this] { FindNextRow(); }, u"go-down-search"_s},
-        {u"Group_New"_s, u"新增组..."_s, {}, [this] { NewGroup(); }, u"folder-new"_s, u"新组"_s},
-        {u"Group_Modify"_s, u"修改组..."_s, {}, [this] { ModifyGroup(); }, u"document-edit"_s, u"修改"_s},
-        {u"Group_Delete"_s, u"删除组"_s, {}, [this] { DeleteGroup(); }, u"edit-delete"_s, u"删除"_s},
-        {u"Group_MoveToHead"_s, u"移动到头"_s, {}, [this] { MoveToHead(); }, u"go-top"_s},
-        {u"Group_MoveToTail"_s, u"移动到尾"_s, {}, [this] { MoveToTail(); }, u"go-bottom"_s},
-        {u"Group_MoveUp"_s, u"上移组"_s, QKeySequence(u"Ctrl+Shift+Up"_s), [this] { MoveGroupUp(); }, u"go-up"_s},
-        {u"Group_MoveDown"_s, u"下移组"_s, QKeySequence(u"Ctrl+Shift+Down"_s), [this] { MoveGroupDown(); },
-         u"go-down"_s},
+        {.Name = u"View_Place"_s, .Caption = u"施工地点"_s, .Handler = [this] { SetView(kvProject::ViewPlace); },
+         .Checkable = true},
+        {.Name = u"View_ItemKind"_s, .Caption = u"项目类别"_s, .Handler = [this] { SetView(kvProject::ViewKind); },
+         .Checkable = true},
+        {.Name = u"Row_New"_s, .Caption = u"新增项目"_s, .Shortcut = QKeySequence(u"Ctrl+R"_s),
+         .Handler = [this] { NewItem(); }, .Icon = u"list-add"_s, .IconText = u"新行"_s},
+        {.Name = u"Row_Insert"_s, .Caption = u"插入项目"_s, .Shortcut = QKeySequence(u"Ctrl+I"_s),
+         .Handler = [this] { InsertNewItem(); }, .Icon = u"insert-table-row"_s, .IconText = u"插入"_s},
+        {.Name = u"Row_Delete"_s, .Caption = u"删除项目"_s, .Handler = [this] { DeleteRows(); }, .Icon = u"list-remove"_s,
+         .IconText = u"删除"_s, .Enabled = picked},
+        {.Name = u"Row_InputPanel"_s, .Caption = u"录入板"_s, .Icon = u"input-keyboard"_s, .Checkable = true,
+         .Hint = u"显示/隐藏录入板"_s},
+        {.Name = u"Row_Copy"_s, .Caption = u"复制项目"_s, .Handler = [this] { CopyRows(); }, .Icon = u"edit-copy"_s,
+         .Enabled = picked},
+        {.Name = u"Row_Paste"_s, .Caption = u"粘贴项目"_s, .Handler = [this] { PasteRows(); }, .Icon = u"edit-paste"_s,
+         .Enabled = [this] { return FClipboardCount > 0; }},
+        {.Name = u"Row_Find"_s, .Caption = u"查找项目(&F)..."_s, .Shortcut = QKeySequence(u"Ctrl+F"_s),
+         .Handler = [this] { FindRow(); }, .Icon = u"edit-find"_s, .IconText = u"查找"_s},
+        {.Name = u"Row_FindNext"_s, .Caption = u"查找下一个"_s, .Shortcut = QKeySequence(Qt::Key_F3),
+         .Handler = [this] { FindNextRow(); }, .Icon = u"go-down-search"_s},
+        {.Name = u"Group_New"_s, .Caption = u"新增组..."_s, .Handler = [this] { NewGroup(); }, .Icon = u"folder-new"_s,
+         .IconText = u"新组"_s, .Enabled = grouped},
+        {.Name = u"Group_Modify"_s, .Caption = u"修改组..."_s, .Handler = [this] { ModifyGroup(); },
+         .Icon = u"document-edit"_s, .IconText = u"修改"_s, .Enabled = grouped},
+        {.Name = u"Group_Delete"_s, .Caption = u"删除组"_s, .Handler = [this] { DeleteGroup(); }, .Icon = u"edit-delete"_s,
+         .IconText = u"删除"_s, .Enabled = grouped},
+        {.Name = u"Group_MoveToHead"_s, .Caption = u"移动到头"_s, .Handler = [this] { MoveToHead(); },
+         .Icon = u"go-top"_s},
+        {.Name = u"Group_MoveToTail"_s, .Caption = u"移动到尾"_s, .Handler = [this] { MoveToTail(); },
+         .Icon = u"go-bottom"_s},
+        {.Name = u"Group_MoveUp"_s, .Caption = u"上移组"_s, .Shortcut = QKeySequence(u"Ctrl+Shift+Up"_s),
+         .Handler = [this] { MoveGroupUp(); }, .Icon = u"go-up"_s, .Enabled = [this] { return CurrentGroupIndex() > 0; }},
+        {.Name = u"Group_MoveDown"_s, .Caption = u"下移组"_s, .Shortcut = QKeySequence(u"Ctrl+Shift+Down"_s),
+         .Handler = [this] { MoveGroupDown(); }, .Icon = u"go-down"_s, .Enabled = [this] {
+             const int index = CurrentGroupIndex();
+             return index >= 0 && index + 1 < FDoc.kvYssDS_Main.GroupCount();
+         }},
     });
     ActionGroup_View = new QActionGroup(this);
     ActionGroup_View->addAction(ActionOf(this, u"View_Place"_s));
     ActionGroup_View->addAction(ActionOf(this, u"View_ItemKind"_s));
     Row_InputPanel = ActionOf(this, u"Row_InputPanel"_s);
-    Row_InputPanel->setToolTip(u"显示/隐藏录入板"_s);
-    Row_InputPanel->setChecked(FDoc.InputPanel);
-    connect(Row_InputPanel, &QAction::toggled, this, [this](bool on) { FDoc.InputPanel = on; });
+    // The switch is the document's: the action shows it and tells it the user's choice.
+    Row_InputPanel->setChecked(FDoc.InputPanel());
+    connect(&FDoc, &kvProject::InputPanelChanged, Row_InputPanel, &QAction::setChecked);
+    connect(Row_InputPanel, &QAction::toggled, &FDoc, &kvProject::SetInputPanel);
 
     ToolBar_Yss = new QToolBar(this);
     ToolBar_Yss->setObjectName(u"ToolBar_Yss"_s);
@@ -202,11 +224,11 @@ void TProjectBudgetPage::CreateColumns()
         QString title;
     };
     const Col cols[] = {
-        {u"序号"_s, 44, true, false, {}},       {u"施工地点"_s, 79, false, true, {}},
-        {u"项目类别"_s, 86, false, true, {}},   {u"项目名称"_s, 115, false, true, {}},
-        {u"单位"_s, 44, false, true, {}},       {u"单价"_s, 58, false, false, {}},
-        {u"数量"_s, 53, false, false, {}},      {u"金额"_s, 76, true, false, u"合计"_s},
-        {u"备注"_s, 194, false, true, {}},
+        {YssField::No, 44, true, false, {}},          {YssField::Place, 79, false, true, {}},
+        {YssField::Kind, 86, false, true, {}},        {YssField::Name, 115, false, true, {}},
+        {YssField::Unit, 44, false, true, {}},        {YssField::Price, 58, false, false, {}},
+        {YssField::Quantity, 53, false, false, {}},   {YssField::Amount, 76, true, false, u"合计"_s},
+        {YssField::Note, 194, false, true, {}},
     };
     for (const Col& c : cols) {
         TqxColumn* column = qxDBGrid_Yss->AddColumn(c.field, c.title, c.width);
@@ -215,8 +237,8 @@ void TProjectBudgetPage::CreateColumns()
             column->SetButtonStyle(cbsEllipsis);
     }
     // The long texts take what a wide window has to spare.
-    qxDBGrid_Yss->FindColumn(u"项目名称"_s)->SetStretch(true);
-    qxDBGrid_Yss->FindColumn(u"备注"_s)->SetStretch(true);
+    qxDBGrid_Yss->FindColumn(YssField::Name)->SetStretch(true);
+    qxDBGrid_Yss->FindColumn(YssField::Note)->SetStretch(true);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -311,17 +333,12 @@ void TProjectBudgetPage::SetClipboardCount(int count)
     UpdateActions();
 }
 
-void TProjectBudgetPage::UpdateActions()
+void TProjectBudgetPage::UpdateActions() { UpdateEnabling(this); }
+
+bool TProjectBudgetPage::HasGroupField() const
 {
     const TkvYssDataSet& ds = FDoc.kvYssDS_Main;
-    const bool selected = !qxDBGrid_Yss->SelectedRows().IsEmpty();
-    const bool hasGroupField = !ds.GroupField().isEmpty() && ds.FindField(ds.GroupField());
-    ActionOf(this, u"Row_Copy"_s)->setEnabled(selected);
-    ActionOf(this, u"Row_Delete"_s)->setEnabled(selected);
-    ActionOf(this, u"Row_Paste"_s)->setEnabled(FClipboardCount > 0);
-    for (const QString& name : {u"Group_New"_s, u"Group_Modify"_s, u"Group_Delete"_s})
-        ActionOf(this, name)->setEnabled(hasGroupField);
-    UpdateGroupOrderActions();
+    return !ds.GroupField().isEmpty() && ds.FindField(ds.GroupField());
 }
 
 // ---------------------------------------------------------------- commands

@@ -103,7 +103,9 @@ private:
     void GroupChanging(const QString& oldGroup, const QString& newGroup);
     bool CurrentIsItem() const;
     void MoveGroup(int delta);
-    void UpdateGroupOrderActions();
+    // Where the current row's group stands among the groups; -1 without one.
+    int CurrentGroupIndex() const;
+    bool HasGroupField() const;
 
     kvProject& FDoc;
     TDataModule_Data& FData;

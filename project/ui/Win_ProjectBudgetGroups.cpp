@@ -3,11 +3,8 @@
 #include "Win_ProjectBudget.h"
 
 #include "Win_RecordFind.h"
-#include "kvActionTable.h"
 #include "kvProject.h"
 #include "qxDBCtrls_DBGrid.h"
-
-#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +30,7 @@ void TProjectBudgetPage::MoveGroup(int delta)
     UpdateActions();
 }
 
-void TProjectBudgetPage::UpdateGroupOrderActions()
+int TProjectBudgetPage::CurrentGroupIndex() const
 {
     const TkvYssDataSet& ds = FDoc.kvYssDS_Main;
     const TGroupInfo* group = ds.CurrentGroup();
@@ -41,8 +38,7 @@ void TProjectBudgetPage::UpdateGroupOrderActions()
     for (int i = 0; group && i < ds.GroupCount(); ++i)
         if (ds.Groups(i) == group)
             index = i;
-    ActionOf(this, u"Group_MoveUp"_s)->setEnabled(index > 0);
-    ActionOf(this, u"Group_MoveDown"_s)->setEnabled(index >= 0 && index + 1 < ds.GroupCount());
+    return index;
 }
 
 void TProjectBudgetPage::FindNextRow() { FindNextRecord(qxDBGrid_Yss); }

@@ -20,11 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fName = u"项目名称"_s;
-const QString fQuantity = u"数量"_s;
-const QString fType = u"行类型"_s;
+const QString fName = YssField::Name;
+const QString fQuantity = YssField::Quantity;
+const QString fType = YssField::RowType;
 // What the user gives an item; the group fields come with the row.
-const QString kItemFields[] = {u"项目名称"_s, u"单位"_s, u"单价"_s, u"数量"_s, u"备注"_s};
+const QString kItemFields[] = {YssField::Name, YssField::Unit, YssField::Price, YssField::Quantity, YssField::Note};
 
 } // namespace
 

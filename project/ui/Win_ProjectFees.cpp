@@ -1,9 +1,9 @@
 #include "Win_ProjectFees.h"
 
 #include "AppClasses.h"
-#include "kvActionTable.h"
 #include "kvMoneyText.h"
 #include "kvProject.h"
+#include "qxActionTable.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
@@ -36,18 +36,18 @@ TProjectFeePage::TProjectFeePage(kvProject& document, const TAppGlobalInfo& info
                  u"Qfb_LoadFromTemp"_s, u"Qfb_SaveToTemp"_s});
 
     // A row is referred to in formulas as "[n]", so that is how its number shows.
-    FDoc.kvQfbDS.FieldByName(u"序号"_s)->OnGetText = [](TqxField* sender, QString& text, bool) {
+    FDoc.kvQfbDS.FieldByName(QfbField::No)->OnGetText = [](TqxField* sender, QString& text, bool) {
         text = sender->IsNull() ? QString() : u"[%1]"_s.arg(sender->AsInteger());
     };
     DataSource_Qfb = new TqxDataSource(&FDoc.kvQfbDS, this);
     qxDBGrid_Qfb = new TqxDBGrid(this);
     qxDBGrid_Qfb->setObjectName(u"qxDBGrid_Qfb"_s);
     qxDBGrid_Qfb->SetDataSource(DataSource_Qfb);
-    qxDBGrid_Qfb->AddColumn(u"序号"_s, {}, 50)->SetReadOnly(true);
-    qxDBGrid_Qfb->AddColumn(u"取费名称"_s, {}, 180);
-    qxDBGrid_Qfb->AddColumn(u"计算公式"_s, {}, 180)->SetStretch(true);
-    qxDBGrid_Qfb->AddColumn(u"金额"_s, {}, 110);
-    qxDBGrid_Qfb->AddColumn(u"说明"_s, {}, 230)->SetStretch(true);
+    qxDBGrid_Qfb->AddColumn(QfbField::No, {}, 50)->SetReadOnly(true);
+    qxDBGrid_Qfb->AddColumn(QfbField::Name, {}, 180);
+    qxDBGrid_Qfb->AddColumn(QfbField::Formula, {}, 180)->SetStretch(true);
+    qxDBGrid_Qfb->AddColumn(QfbField::Amount, {}, 110);
+    qxDBGrid_Qfb->AddColumn(QfbField::Note, {}, 230)->SetStretch(true);
 
     // The rows left empty by a computation that stopped say nothing by
     // themselves; this line says which row and why, until it is mended.
@@ -80,7 +80,7 @@ void TProjectFeePage::UpdateComputeState()
     Label_FeeError->setVisible(!error.isEmpty());
 }
 
-TProjectFeePage::~TProjectFeePage() { FDoc.kvQfbDS.FieldByName(u"序号"_s)->OnGetText = nullptr; }
+TProjectFeePage::~TProjectFeePage() { FDoc.kvQfbDS.FieldByName(QfbField::No)->OnGetText = nullptr; }
 
 void TProjectFeePage::AppendRow() { FDoc.kvQfbDS.AppendRow(); }
 
@@ -127,7 +127,7 @@ void TProjectFeePage::UpdateTotal()
     TkvQfbDataSet& fees = FDoc.kvQfbDS;
     QString amount = u"—"_s;
     if (fees.ComputeError().isEmpty() && fees.RecordCount() > 0) {
-        const QVariant last = fees.ValueAt(fees.BookmarkAt(fees.RecordCount() - 1), fees.FieldByName(u"金额"_s)->Index());
+        const QVariant last = fees.ValueAt(fees.BookmarkAt(fees.RecordCount() - 1), fees.FieldByName(QfbField::Amount)->Index());
         if (!last.isNull())
             amount = GroupedMoney(last.toDouble());
     }

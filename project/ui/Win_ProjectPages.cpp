@@ -6,7 +6,7 @@
 #include "Win_ProjectBudget.h"
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 #include "qxCtrls_ValueListEditor.h"
 #include "qxDBCtrls_DBGrid.h"
 

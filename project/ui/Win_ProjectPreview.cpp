@@ -2,6 +2,7 @@
 
 #include "AppClasses.h"
 #include "kvPrintChooser.h"
+#include "qxActionTable.h"
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxPrompter.h"
@@ -11,7 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
+#include <QHash>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -23,38 +24,6 @@
 using namespace Qt::StringLiterals;
 
 const QString TProjectPreview::MissingTemplateText = u"相应的报表文件不存在！如有必要，请重新安装本软件！"_s;
-
-struct TProjectPreview::ActionDef {
-    QString Name;
-    QString Caption;
-    QString Hint;
-    QString Icon; // freedesktop icon name
-    void (*Run)(TProjectPreview& page);
-    bool Report;  // one of the radio group of reports
-};
-
-// The page's commands, category "预览"; the tool bar shows them in this order.
-const TProjectPreview::ActionDef TProjectPreview::kActions[] = {
-    {u"Preview_Cover"_s, u"封面"_s, u"预览封面"_s, u"document-properties"_s,
-     [](TProjectPreview& p) { p.ShowReport(TkvReportPage::Cover); }, true},
-    {u"Preview_ProjectInfo"_s, u"工程信息"_s, u"预览工程信息"_s, u"documentinfo"_s,
-     [](TProjectPreview& p) { p.ShowReport(TkvReportPage::ProjectInfo); }, true},
-    {u"Preview_Yss"_s, u"预算书"_s, u"预览预算书"_s, u"view-list-details"_s,
-     [](TProjectPreview& p) { p.ShowReport(TkvReportPage::Budget); }, true},
-    {u"Preview_Qfb"_s, u"取费表"_s, u"预览取费表"_s, u"accessories-calculator"_s,
-     [](TProjectPreview& p) { p.ShowReport(TkvReportPage::Fees); }, true},
-    {u"Preview_All"_s, u"全部"_s, u"预览整份文件：封面、工程信息、预算书和取费表"_s, u"document-multiple"_s,
-     [](TProjectPreview& p) { p.ShowWholeDocument(); }, true},
-    {u"Preview_Print"_s, u"打印"_s, u"打印内容"_s, u"document-print"_s, [](TProjectPreview& p) { p.Print(); }, false},
-    {u"Preview_ExportPdf"_s, u"导出PDF..."_s, u"把预览中的报表保存为 PDF 文件"_s, u"document-export"_s,
-     [](TProjectPreview& p) { p.ExportPdf(); }, false},
-    {u"Preview_ZoomIn"_s, u"放大"_s, u"放大预览"_s, u"zoom-in"_s, [](TProjectPreview& p) { p.FPreview->zoomIn(); },
-     false},
-    {u"Preview_ZoomOut"_s, u"缩小"_s, u"缩小预览"_s, u"zoom-out"_s, [](TProjectPreview& p) { p.FPreview->zoomOut(); },
-     false},
-    {u"Preview_FitWidth"_s, u"页宽"_s, u"按页面宽度显示"_s, u"zoom-fit-width"_s,
-     [](TProjectPreview& p) { p.FPreview->fitToWidth(); }, false},
-};
 
 TProjectPreview::TProjectPreview(const TAppGlobalInfo& config, TqxPrompter& prompter, TkvPrintChooser& printChooser,
                                  TkvReportSource& source, QWidget* parent)
@@ -94,7 +63,6 @@ TProjectPreview::TProjectPreview(const TAppGlobalInfo& config, TqxPrompter& prom
     connect(FPreview, &QPrintPreviewWidget::paintRequested, this, &TProjectPreview::Paint);
 
     BuildActions();
-    BuildKeys();
     UpdateActions();
 }
 
@@ -105,74 +73,68 @@ TProjectPreview::~TProjectPreview()
     delete FPrinter;
 }
 
+QAction* TProjectPreview::Action(const QString& name) const { return ActionOf(this, name); }
+
+// The page's commands, category "预览", by keyboard while the page is shown.
 void TProjectPreview::BuildActions()
 {
+    const auto prepared = [this] { return !FPrepared.IsEmpty() && FStack->currentWidget() == FPreview; };
+    const QList<QAction*> actions = CreateActions(this, {
+        {.Name = u"Preview_Cover"_s, .Caption = u"封面"_s, .Shortcut = QKeySequence(u"Alt+1"_s),
+         .Handler = [this] { ShowReport(TkvReportPage::Cover); }, .Icon = u"document-properties"_s, .Checkable = true,
+         .Hint = u"预览封面"_s},
+        {.Name = u"Preview_ProjectInfo"_s, .Caption = u"工程信息"_s, .Shortcut = QKeySequence(u"Alt+2"_s),
+         .Handler = [this] { ShowReport(TkvReportPage::ProjectInfo); }, .Icon = u"documentinfo"_s, .Checkable = true,
+         .Hint = u"预览工程信息"_s},
+        {.Name = u"Preview_Yss"_s, .Caption = u"预算书"_s, .Shortcut = QKeySequence(u"Alt+3"_s),
+         .Handler = [this] { ShowReport(TkvReportPage::Budget); }, .Icon = u"view-list-details"_s, .Checkable = true,
+         .Hint = u"预览预算书"_s},
+        {.Name = u"Preview_Qfb"_s, .Caption = u"取费表"_s, .Shortcut = QKeySequence(u"Alt+4"_s),
+         .Handler = [this] { ShowReport(TkvReportPage::Fees); }, .Icon = u"accessories-calculator"_s,
+         .Checkable = true, .Hint = u"预览取费表"_s},
+        {.Name = u"Preview_All"_s, .Caption = u"全部"_s, .Shortcut = QKeySequence(u"Alt+5"_s),
+         .Handler = [this] { ShowWholeDocument(); }, .Icon = u"document-multiple"_s, .Checkable = true,
+         .Hint = u"预览整份文件：封面、工程信息、预算书和取费表"_s},
+        {.Name = u"Preview_Print"_s, .Caption = u"打印"_s, .Shortcut = QKeySequence(QKeySequence::Print),
+         .Handler = [this] { Print(); }, .Icon = u"document-print"_s, .Hint = u"打印内容"_s, .Enabled = prepared},
+        {.Name = u"Preview_ExportPdf"_s, .Caption = u"导出PDF..."_s, .Shortcut = QKeySequence(u"Ctrl+E"_s),
+         .Handler = [this] { ExportPdf(); }, .Icon = u"document-export"_s, .Hint = u"把预览中的报表保存为 PDF 文件"_s,
+         .Enabled = prepared},
+        {.Name = u"Preview_ZoomIn"_s, .Caption = u"放大"_s, .Shortcut = QKeySequence(u"Ctrl+="_s),
+         .Handler = [this] { FPreview->zoomIn(); }, .Icon = u"zoom-in"_s, .Hint = u"放大预览"_s, .Enabled = prepared},
+        {.Name = u"Preview_ZoomOut"_s, .Caption = u"缩小"_s, .Shortcut = QKeySequence(u"Ctrl+-"_s),
+         .Handler = [this] { FPreview->zoomOut(); }, .Icon = u"zoom-out"_s, .Hint = u"缩小预览"_s,
+         .Enabled = prepared},
+        {.Name = u"Preview_FitWidth"_s, .Caption = u"页宽"_s, .Shortcut = QKeySequence(u"Ctrl+0"_s),
+         .Handler = [this] { FPreview->fitToWidth(); }, .Icon = u"zoom-fit-width"_s, .Hint = u"按页面宽度显示"_s,
+         .Enabled = prepared},
+    });
     FReportGroup = new QActionGroup(this);
     FReportGroup->setExclusive(true);
-    for (const ActionDef& def : kActions) {
-        auto* a = new QAction(QIcon::fromTheme(def.Icon), def.Caption, this);
-        a->setObjectName(def.Name);
-        a->setToolTip(def.Hint);
-        a->setStatusTip(def.Hint);
+    for (QAction* a : actions) {
         a->setProperty("category", u"预览"_s);
-        if (def.Report) {
-            a->setCheckable(true);
+        // The hints name the keys.
+        a->setToolTip(a->toolTip() + u" ("_s + a->shortcut().toString(QKeySequence::NativeText) + u")"_s);
+        if (a->isCheckable())
             FReportGroup->addAction(a);
-        }
-        const auto run = def.Run;
-        connect(a, &QAction::triggered, this, [this, run] { run(*this); });
-        FActions.insert(def.Name, a);
-        FToolBar->addAction(a);
-        if (def.Name == u"Preview_All"_s || def.Name == u"Preview_ExportPdf"_s)
-            FToolBar->addSeparator();
     }
+    Action(u"Preview_ZoomIn"_s)->setShortcuts({QKeySequence(u"Ctrl+="_s), QKeySequence(u"Ctrl++"_s)});
+    FillToolBar(FToolBar, this,
+                {u"Preview_Cover"_s, u"Preview_ProjectInfo"_s, u"Preview_Yss"_s, u"Preview_Qfb"_s, u"Preview_All"_s,
+                 u"-"_s, u"Preview_Print"_s, u"Preview_ExportPdf"_s, u"-"_s, u"Preview_ZoomIn"_s, u"Preview_ZoomOut"_s,
+                 u"Preview_FitWidth"_s});
 }
 
-// The page's commands by keyboard while it is shown; the hints name the keys.
-void TProjectPreview::BuildKeys()
-{
-    const std::pair<QString, QKeySequence> keys[] = {
-        {u"Preview_Cover"_s, QKeySequence(u"Alt+1"_s)},
-        {u"Preview_ProjectInfo"_s, QKeySequence(u"Alt+2"_s)},
-        {u"Preview_Yss"_s, QKeySequence(u"Alt+3"_s)},
-        {u"Preview_Qfb"_s, QKeySequence(u"Alt+4"_s)},
-        {u"Preview_All"_s, QKeySequence(u"Alt+5"_s)},
-        {u"Preview_Print"_s, QKeySequence(QKeySequence::Print)},
-        {u"Preview_ExportPdf"_s, QKeySequence(u"Ctrl+E"_s)},
-        {u"Preview_ZoomIn"_s, QKeySequence(u"Ctrl+="_s)},
-        {u"Preview_ZoomOut"_s, QKeySequence(u"Ctrl+-"_s)},
-        {u"Preview_FitWidth"_s, QKeySequence(u"Ctrl+0"_s)},
-    };
-    for (const auto& [name, key] : keys) {
-        QAction* a = FActions.value(name);
-        if (!a)
-            continue;
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        a->setToolTip(a->toolTip() + u" ("_s + key.toString(QKeySequence::NativeText) + u")"_s);
-    }
-    if (QAction* zoomIn = FActions.value(u"Preview_ZoomIn"_s))
-        zoomIn->setShortcuts({QKeySequence(u"Ctrl+="_s), QKeySequence(u"Ctrl++"_s)});
-}
-
-void TProjectPreview::UpdateActions()
-{
-    const bool prepared = !FPrepared.IsEmpty() && FStack->currentWidget() == FPreview;
-    FActions[u"Preview_Print"_s]->setEnabled(prepared);
-    FActions[u"Preview_ExportPdf"_s]->setEnabled(prepared);
-    for (const QString& zoom : {u"Preview_ZoomIn"_s, u"Preview_ZoomOut"_s, u"Preview_FitWidth"_s})
-        FActions[zoom]->setEnabled(prepared);
-}
+void TProjectPreview::UpdateActions() { UpdateEnabling(this); }
 
 void TProjectPreview::ShowFor(const QString& lastPage)
 {
     if (lastPage == u"工程信息"_s)
-        FActions[u"Preview_ProjectInfo"_s]->trigger();
+        Action(u"Preview_ProjectInfo"_s)->trigger();
     else if (lastPage == u"预算书"_s)
-        FActions[u"Preview_Yss"_s]->trigger();
+        Action(u"Preview_Yss"_s)->trigger();
     else if (lastPage == u"取费表"_s)
-        FActions[u"Preview_Qfb"_s]->trigger();
+        Action(u"Preview_Qfb"_s)->trigger();
 }
 
 void TProjectPreview::ShowReport(TkvReportPage page)
@@ -181,7 +143,7 @@ void TProjectPreview::ShowReport(TkvReportPage page)
                                                {int(TkvReportPage::ProjectInfo), u"Preview_ProjectInfo"_s},
                                                {int(TkvReportPage::Budget), u"Preview_Yss"_s},
                                                {int(TkvReportPage::Fees), u"Preview_Qfb"_s}};
-    FActions[kNames[int(page)]]->setChecked(true);
+    Action(kNames[int(page)])->setChecked(true);
     const QString file = TemplateFile(page);
     if (file.isEmpty()) {
         // Only the budget says so; the other reports quietly keep what is shown.
@@ -231,7 +193,7 @@ TkvPreparedReport TProjectPreview::PrepareOne(TkvReportPage page, const QString&
 // rather than the whole document; a refused one stops it, as it would alone.
 void TProjectPreview::ShowWholeDocument()
 {
-    FActions[u"Preview_All"_s]->setChecked(true);
+    Action(u"Preview_All"_s)->setChecked(true);
     const bool prepared = Prepare([this] {
         TkvPreparedReport all;
         for (TkvReportPage page :

@@ -7,7 +7,6 @@
 #include "kvReport.h"
 #include "kvReportProject.h"
 
-#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -45,7 +44,7 @@ public:
                     TkvReportSource& source, QWidget* parent = nullptr);
     ~TProjectPreview() override;
 
-    QAction* Action(const QString& name) const { return FActions.value(name); }
+    QAction* Action(const QString& name) const;
     QToolBar* ToolBar() const { return FToolBar; }
     QPrintPreviewWidget* Preview() const { return FPreview; }
 
@@ -65,14 +64,11 @@ public:
     void ExportPdf();
 
 private:
-    struct ActionDef;
-    static const ActionDef kActions[];
     QString TemplateFile(TkvReportPage page) const; // empty when it does not exist
     TkvPreparedReport PrepareOne(TkvReportPage page, const QString& file);
     // Keeps what make prepared; a refused or unreadable report is said in its place.
     bool Prepare(const std::function<TkvPreparedReport()>& make);
     void BuildActions();
-    void BuildKeys();
     void UpdateActions();
     void Paint(QPrinter* printer);
     void ShowMessageInstead(const QString& text);
@@ -84,7 +80,6 @@ private:
     TkvPrintChooser& FPrintChooser;
     TkvReportSource& FSource;
 
-    QHash<QString, QAction*> FActions;
     QActionGroup* FReportGroup = nullptr;
     QToolBar* FToolBar = nullptr;
     QStackedWidget* FStack = nullptr;

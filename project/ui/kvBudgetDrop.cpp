@@ -71,7 +71,7 @@ bool TkvBudgetDrop::DropRows(QObject* source)
         } catch (const Exception& e) {
             ShowMessage(e.Message, u"提示"_s, TMsgIcon::Error);
         }
-        if (TqxColumn* quantity = FGrid.FindColumn(u"数量"_s))
+        if (TqxColumn* quantity = FGrid.FindColumn(YssField::Quantity))
             FGrid.SetSelectedIndex(quantity->Index());
         FGrid.setFocus();
     }

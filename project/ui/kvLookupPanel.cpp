@@ -29,29 +29,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPlace = u"施工地点"_s;
-const QString kKind = u"项目类别"_s;
-const QString kName = u"项目名称"_s;
-const QString kUnit = u"单位"_s;
-const QString kMemo = u"备注"_s;
+const QString kPlace = YssField::Place;
+const QString kKind = YssField::Kind;
+const QString kName = YssField::Name;
+const QString kUnit = YssField::Unit;
+const QString kMemo = YssField::Note;
 const QString kQueryCode = u"查询码"_s;
-const QString kParent = u"父类别"_s;
-const QString kQuantity = u"数量"_s;
-
-// The lookup compares Latin letters in either case and nothing else folded:
-// a Chinese text is compared as it stands.
-QString UpperLatin(QString text)
-{
-    for (QChar& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return text;
-}
+const QString kQuantity = YssField::Quantity;
 
 } // namespace
 
 TkvLookupPanel::TkvLookupPanel(TqxDBGrid& grid, TkvYssDataSet& budget, TDataModule_Data& data, QAction& inputPanel)
-    : TqxFloatPanel(&grid), FGrid(grid), FBudget(budget), FData(data), FInputPanel(inputPanel)
+    : TqxFloatPanel(&grid), FQuery(data), CDS_LookUp(FQuery.CDS_LookUp), FGrid(grid), FBudget(budget), FData(data),
+      FInputPanel(inputPanel)
 {
     setObjectName(u"qxFloatPanel_Selected"_s);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -62,7 +52,7 @@ TkvLookupPanel::TkvLookupPanel(TqxDBGrid& grid, TkvYssDataSet& budget, TDataModu
     DataSource_LookUp = new TqxDataSource(this);
     DataSource_LookUp->setObjectName(u"DataSource_LookUp"_s);
     DataSource_LookUp->SetAutoEdit(false);
-    CDS_LookUp.OnFilterRecord = [this](TqxDataSet* ds, bool& accept) { CDS_LookUpFilterRecord(ds, accept); };
+    FQuery.OnMatch = [this] { ShowMatchState(); };
 
     Timer_ShowPanel = new QTimer(this);
     Timer_ShowPanel->setObjectName(u"Timer_ShowPanel"_s);
@@ -135,8 +125,11 @@ void TkvLookupPanel::BuildControls()
     ComboBox_LookUpKey->installEventFilter(this);
     ComboBox_LookUpKey->lineEdit()->installEventFilter(this);
     connect(ComboBox_LookUpKey, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        FKeyword = UpperLatin(text);
-        ReapplyFilter();
+        try {
+            FQuery.SetKeyword(text, CheckBox_Filtered->isChecked(), Edit_SelectInput->text());
+        } catch (const Exception& e) {
+            ShowExceptionMessage(e.Message);
+        }
     });
 
     CheckBox_Filtered = new QCheckBox(u"所有(&A)"_s, Panel_SelectInput);
@@ -155,7 +148,7 @@ void TkvLookupPanel::BuildControls()
     qxDBGrid_LK_Place = AddPage(kPlace, u"qxDBGrid_LK_Place"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemKind = AddPage(kKind, u"qxDBGrid_LK_ItemKind"_s, {{u"类别名称"_s, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_ItemName = AddPage(kName, u"qxDBGrid_LK_ItemName"_s,
-                                   {{kName, 156}, {kQueryCode, 62}, {kUnit, 44}, {u"单价"_s, 56}, {kKind, 79}}, false);
+                                   {{kName, 156}, {kQueryCode, 62}, {kUnit, 44}, {ItemField::Price, 56}, {kKind, 79}}, false);
     qxDBGrid_LK_MeasureUnit = AddPage(kUnit, u"qxDBGrid_LK_MeasureUnit"_s, {{kUnit, 230}, {kQueryCode, 70}}, false);
     qxDBGrid_LK_Memo = AddPage(kMemo, u"qxDBGrid_LK_Memo"_s, {{kMemo, 230}, {kQueryCode, 70}}, true);
 
@@ -222,13 +215,11 @@ void TkvLookupPanel::ShowLookup(const QString& fieldName)
 
     SetInputControl(nullptr);
     Notebook_Lookup->setCurrentWidget(lookupGrid->parentWidget());
-    // Every opening starts from the whole list: the last keyword is gone
-    // before the new source is filtered.
+    // Every opening starts from the whole list.
     {
         const QSignalBlocker block(ComboBox_LookUpKey);
         ComboBox_LookUpKey->clear();
         ComboBox_LookUpKey->setEditText(QString());
-        FKeyword.clear();
     }
 
     const QString kind = FBudget.Active() ? FBudget.FieldByName(kKind)->AsString() : QString();
@@ -238,16 +229,11 @@ void TkvLookupPanel::ShowLookup(const QString& fieldName)
                          qxDBGrid_LK_Memo})
         g->SetDataSource(g == lookupGrid ? DataSource_LookUp : nullptr);
     try {
-        if (fieldName == kPlace || fieldName == kKind)
-            SetLookupSource(FData.CDS_SYSItemCate, kParent, fmEquals, fieldName);
-        else if (fieldName == kName)
-            kind.isEmpty() ? SetLookupSource(FData.CDS_SYSItems, QString(), fmNone, QString())
-                           : SetLookupSource(FData.CDS_SYSItems, kKind, fmEquals, kind);
-        else if (fieldName == kUnit)
-            SetLookupSource(FData.CDS_MeasureUnit, QString(), fmNone, QString());
-        else
-            kind.isEmpty() ? SetLookupSource(FData.CDS_Memos, QString(), fmNone, QString())
-                           : SetLookupSource(FData.CDS_Memos, kKind, fmContains, kind);
+        DataSource_LookUp->SetDataSet(nullptr);
+        // Measured before the filter: "所有" or a keyword changes what is shown
+        // without opening the panel again, and nothing shown may be cut.
+        FQuery.Open(fieldName, kind, [this](TqxDataSet& all) { FitColumns(LookupGrid(ActivePage()), all); });
+        DataSource_LookUp->SetDataSet(&CDS_LookUp);
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
         return;
@@ -373,70 +359,7 @@ void TkvLookupPanel::SetInputBarAtTop(bool top)
 
 // ---------------------------------------------------------------- the lookup and its filter
 
-void TkvLookupPanel::SetLookupSource(TqxDataSet& table, const QString& filterField, TFilterMode filterMode,
-                                     const QString& filterValue)
-{
-    FFilterField = filterField;
-    FFilterMode = filterMode;
-    FFilterValue = UpperLatin(filterValue);
-    FMatch = {};
-    FInputFromLookup = false;
-    DataSource_LookUp->SetDataSet(nullptr);
-    CDS_LookUp.SetFiltered(false);
-    CDS_LookUp.CloneCursor(table);
-    // Measured before the filter: "所有" or a keyword changes what is shown
-    // without opening the panel again, and nothing shown may be cut.
-    FitColumns(LookupGrid(ActivePage()), CDS_LookUp);
-    const TqxField* filterFieldOf = filterField.isEmpty() ? nullptr : CDS_LookUp.FindField(filterField);
-    FFilterFieldIndex = filterFieldOf ? filterFieldOf->Index() : -1;
-    const QString display = DisplayField();
-    const TqxField* displayField = display.isEmpty() ? nullptr : CDS_LookUp.FindField(display);
-    FDisplayFieldIndex = displayField ? displayField->Index() : -1;
-    CDS_LookUp.SetFiltered(true);
-    CDS_LookUp.First();
-    DataSource_LookUp->SetDataSet(&CDS_LookUp);
-}
-
-void TkvLookupPanel::ReapplyFilter()
-{
-    if (!CDS_LookUp.Active())
-        return;
-    try {
-        CDS_LookUp.SetFiltered(false);
-        CDS_LookUp.SetFiltered(!CheckBox_Filtered->isChecked());
-        FollowMatch();
-    } catch (const Exception& e) {
-        ShowExceptionMessage(e.Message);
-    }
-}
-
-void TkvLookupPanel::CDS_LookUpFilterRecord(TqxDataSet* dataSet, bool& accept)
-{
-    if (!FFilterField.isEmpty() && FFilterMode != fmNone) {
-        const QString text = FFilterFieldIndex >= 0 ? UpperLatin(dataSet->Fields(FFilterFieldIndex)->AsString())
-                                                    : QString();
-        accept = FFilterMode == fmEquals ? text == FFilterValue : text.contains(FFilterValue);
-    }
-    if (accept && !FKeyword.isEmpty() && InputControl()) {
-        const QString text = FDisplayFieldIndex >= 0
-                                 ? UpperLatin(dataSet->Fields(FDisplayFieldIndex)->AsString())
-                                 : QString();
-        accept = text.contains(FKeyword);
-    }
-}
-
-QString TkvLookupPanel::DisplayField() const
-{
-    const TqxDBGrid* grid = LookupGrid(ActivePage());
-    return grid && grid->ColumnCount() > 0 ? grid->Columns(0)->FieldName() : QString();
-}
-
-QString TkvLookupPanel::CurrentText() const
-{
-    if (!CDS_LookUp.Active() || CDS_LookUp.IsEmpty() || FDisplayFieldIndex < 0)
-        return QString();
-    return CDS_LookUp.Fields(FDisplayFieldIndex)->AsString();
-}
+QString TkvLookupPanel::CurrentText() const { return FQuery.CurrentText(); }
 
 // ---------------------------------------------------------------- typing
 
@@ -444,37 +367,10 @@ void TkvLookupPanel::Edit_SelectInputChange()
 {
     if (FSettingInput)
         return;
-    FInputFromLookup = false;
     try {
-        MatchInput();
+        FQuery.InputTyped(Edit_SelectInput->text());
     } catch (const Exception& e) {
         ShowExceptionMessage(e.Message);
-    }
-}
-
-// A full code wins over a longer code it starts ("smfhdb" is 实木复合地板, not
-// 实木复合地板铺设 listed before it), and a full name over a longer one.
-// Nothing found leaves the lookup where it was, with nothing matched.
-void TkvLookupPanel::MatchInput()
-{
-    FMatch = {};
-    struct Shown {
-        TkvLookupPanel& panel;
-        ~Shown() { panel.ShowMatchState(); }
-    } shown{*this};
-    const QString text = Edit_SelectInput->text();
-    if (text.isEmpty() || ActivePage() == kMemo || !CDS_LookUp.Active())
-        return;
-    const QString display = FDisplayFieldIndex >= 0 ? DisplayField() : QString();
-    const std::pair<QString, TqxLocateOptions> tiers[] = {{kQueryCode, loCaseInsensitive},
-                                                          {kQueryCode, loCaseInsensitive | loPartialKey},
-                                                          {display, loCaseInsensitive},
-                                                          {display, loCaseInsensitive | loPartialKey}};
-    for (const auto& [field, options] : tiers) {
-        if (!field.isEmpty() && CDS_LookUp.Locate(field, text, options)) {
-            FMatch = CDS_LookUp.GetBookmark();
-            return;
-        }
     }
 }
 
@@ -482,7 +378,7 @@ void TkvLookupPanel::MatchInput()
 // none, the input box says so, for Enter will then store the text itself.
 void TkvLookupPanel::ShowMatchState()
 {
-    const bool unmatched = !Edit_SelectInput->text().isEmpty() && ActivePage() != kMemo && !Matched();
+    const bool unmatched = FQuery.Unmatched(Edit_SelectInput->text());
     if (unmatched == Edit_SelectInput->property("unmatched").toBool())
         return;
     Edit_SelectInput->setProperty("unmatched", unmatched);
@@ -493,37 +389,16 @@ void TkvLookupPanel::ShowMatchState()
     Edit_SelectInput->setToolTip(unmatched ? u"没有对应的条目：回车将按输入的文字录入。"_s : QString());
 }
 
-// A typed text is matched again against what is shown now, so that a wider
-// list brings back a better match; an entry taken from the lookup stays
-// taken as long as it is shown.
-void TkvLookupPanel::FollowMatch()
-{
-    if (ActivePage() == kMemo || !CDS_LookUp.Active())
-        return;
-    if (FInputFromLookup && Matched())
-        CDS_LookUp.GotoBookmark(FMatch);
-    else
-        MatchInput();
-}
-
 bool TkvLookupPanel::ShowsUnmatched() const { return Edit_SelectInput->property("unmatched").toBool(); }
 
-bool TkvLookupPanel::Matched() const
-{
-    return !FMatch.IsNull() && CDS_LookUp.Active() && CDS_LookUp.BookmarkValid(FMatch);
-}
+bool TkvLookupPanel::Matched() const { return FQuery.Matched(); }
 
-// A text taken from the lookup is the entry itself: searching with it again
-// could land on an earlier entry of the same name.
 void TkvLookupPanel::SetInputFromLookup(const QString& text)
 {
     FSettingInput = true;
     Edit_SelectInput->setText(text);
     FSettingInput = false;
-    FInputFromLookup = true;
-    FMatch = ActivePage() != kMemo && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty() ? CDS_LookUp.GetBookmark()
-                                                                                   : TqxBookmark();
-    ShowMatchState();
+    FQuery.TakeCurrent();
 }
 
 bool TkvLookupPanel::eventFilter(QObject* watched, QEvent* event)
@@ -566,7 +441,7 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
             QKeyEvent moved(QEvent::KeyPress, event->key(), Qt::NoModifier);
             QCoreApplication::sendEvent(grid, &moved);
         }
-        if (CDS_LookUp.Active() && !CDS_LookUp.IsEmpty()) {
+        if (FQuery.HasEntries()) {
             SetInputFromLookup(CurrentText());
             Edit_SelectInput->selectAll();
         }
@@ -598,7 +473,7 @@ bool TkvLookupPanel::Edit_SelectInputKeyDown(QKeyEvent* event)
             return true;
         }
         // An empty lookup has no entry to take; the typed text stays.
-        if (ctrl && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty())
+        if (ctrl && FQuery.HasEntries())
             SetInputFromLookup(CurrentText());
         Commit();
         return true;
@@ -626,7 +501,7 @@ bool TkvLookupPanel::LookupGridKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (ActivePage() != kMemo && CDS_LookUp.Active() && !CDS_LookUp.IsEmpty())
+        if (ActivePage() != kMemo && FQuery.HasEntries())
             SetInputFromLookup(CurrentText());
         Commit();
         return true;
@@ -647,13 +522,10 @@ void TkvLookupPanel::ComboBox_LookUpKeyExit()
 
 void TkvLookupPanel::CheckBox_FilteredClick()
 {
-    if (CDS_LookUp.Active()) {
-        try {
-            CDS_LookUp.SetFiltered(!CheckBox_Filtered->isChecked());
-            FollowMatch();
-        } catch (const Exception& e) {
-            ShowExceptionMessage(e.Message);
-        }
+    try {
+        FQuery.SetAll(CheckBox_Filtered->isChecked(), Edit_SelectInput->text());
+    } catch (const Exception& e) {
+        ShowExceptionMessage(e.Message);
     }
     Edit_SelectInput->setFocus();
 }
@@ -668,7 +540,7 @@ void TkvLookupPanel::Commit()
             if (page == kMemo || !Matched()) {
                 StoreText(Edit_SelectInput->text());
             } else {
-                CDS_LookUp.GotoBookmark(FMatch);
+                FQuery.GotoMatch();
                 if (page == kName) {
                     TakeItem(CDS_LookUp, FBudget);
                     if (TqxColumn* quantity = FGrid.FindColumn(kQuantity))
@@ -715,16 +587,9 @@ void TkvLookupPanel::LookupGridCellClick()
 
 void TkvLookupPanel::MemoGridRowSelect()
 {
-    if (!isVisible() || InputControl() != qxDBGrid_LK_Memo || FDisplayFieldIndex < 0)
+    if (!isVisible() || InputControl() != qxDBGrid_LK_Memo || !FQuery.HasDisplayField())
         return;
-    QList<TqxBookmark> rows = qxDBGrid_LK_Memo->SelectedRows().Items();
-    std::sort(rows.begin(), rows.end(),
-              [this](const TqxBookmark& a, const TqxBookmark& b) { return CDS_LookUp.RowOf(a) < CDS_LookUp.RowOf(b); });
-    QStringList texts;
-    for (const TqxBookmark& row : rows)
-        if (CDS_LookUp.BookmarkValid(row))
-            texts << CDS_LookUp.TextAt(row, FDisplayFieldIndex);
-    SetInputFromLookup(texts.join(u','));
+    SetInputFromLookup(FQuery.JoinedTexts(qxDBGrid_LK_Memo->SelectedRows().Items()));
 }
 
 // ---------------------------------------------------------------- the budget grid

@@ -11,10 +11,12 @@
 //
 // The panel is its own controller: it listens to the budget grid (editor
 // shown, ellipsis button, leaving the grid) and to the host's "录入板" action,
-// and writes into the budget through the budget table.
+// and writes into the budget through the budget table. What it offers and
+// how the input finds an entry is the lookup query's (kvLookupQuery); the
+// panel places itself, takes the keys and keeps the focus.
 
+#include "kvLookupQuery.h"
 #include "qxCtrls_FloatPanel.h"
-#include "qxDataSet.h"
 
 #include <QPointer>
 
@@ -41,8 +43,6 @@ public:
     static constexpr int PreferredHeight = 250;
     static constexpr int ShowDelay = 500; // ms from an empty cell's editor to the panel
 
-    enum TFilterMode { fmNone = 0, fmEquals = 1, fmContains = 2 };
-
     // inputPanel is the host's check action "录入板": while checked, an empty
     // looked-up cell opens the panel by itself.
     TkvLookupPanel(TqxDBGrid& grid, TkvYssDataSet& budget, TDataModule_Data& data, QAction& inputPanel);
@@ -55,8 +55,6 @@ public:
     // Puts the editor on the grid's current cell and opens the panel there at
     // once, when that column is looked up.
     void OpenOnCurrentCell();
-    void SetLookupSource(TqxDataSet& table, const QString& filterField, TFilterMode filterMode,
-                         const QString& filterValue);
     // Enter: stores the entry the input matched (a library item whole), or
     // else the input as typed; on the remark page always the input.
     void Commit();
@@ -72,7 +70,11 @@ public:
     QString CurrentText() const;
     TqxDBGrid* LookupGrid(const QString& fieldName) const;
 
-    TqxDataSet CDS_LookUp;
+private:
+    TkvLookupQuery FQuery;
+
+public:
+    TqxDataSet& CDS_LookUp; // the query's lookup
     TqxDataSource* DataSource_LookUp;
     QTimer* Timer_ShowPanel;
     QWidget* Panel_SelectInput;
@@ -105,16 +107,8 @@ private:
     // source, and the panel to the columns, within the budget grid.
     void FitColumns(TqxDBGrid* grid, TqxDataSet& source);
     void SetInputBarAtTop(bool top);
-    void ReapplyFilter();
-    // Exact query code, query-code prefix, exact name, name prefix: the first
-    // shown entry of the first of these that has one becomes the match.
-    void MatchInput();
-    // After the filter changed: back onto the match, or a match among what is shown now.
-    void FollowMatch();
     void ShowMatchState();
     void StoreText(const QString& text);
-    void CDS_LookUpFilterRecord(TqxDataSet* dataSet, bool& accept);
-    QString DisplayField() const;
     // Sets the input text from the lookup, without moving the lookup again;
     // the lookup's current entry is then the match.
     void SetInputFromLookup(const QString& text);
@@ -145,15 +139,6 @@ private:
     QAction& FInputPanel;
     QVBoxLayout* FLayout = nullptr;
     int FPanelWidth = PanelWidth;
-
-    QString FFilterField;
-    QString FFilterValue; // Latin letters already in upper case
-    TFilterMode FFilterMode = fmNone;
-    QString FKeyword;     // likewise
-    int FFilterFieldIndex = -1;
-    int FDisplayFieldIndex = -1;
-    TqxBookmark FMatch; // the entry the input matched; null: none
-    bool FInputFromLookup = false; // the input is an entry's text, not typed
     bool FSettingInput = false;
     bool FDestroying = false;
     TqxBookmark FPressRow; // the budget's row when the mouse went down on the grid

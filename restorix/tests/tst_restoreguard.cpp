@@ -9,7 +9,7 @@
 #include "KavelinFiles.h"
 #include "KvStageCopy.h"
 #include "KvTestSupport.h"
-#include "Win_Main.h"
+#include "Win_RestorixMain.h"
 #include "Win_RestoreData.h"
 #include "kvRestoreJournal.h"
 #include "qxCrashPoint.h"
@@ -170,7 +170,7 @@ void TestRestoreGuard::refusedWhileKavelinRuns()
     QVERIFY2(KvTest::WaitForFile(stage.Path(u"IniFiles/Kavelin.lock"_s)), qPrintable(kavelin.Output()));
 
     // Asked from the main window: refused before a backup file is chosen.
-    TForm_Main window(*info, u"Kavelin 工具 - 数据维护"_s);
+    TForm_RestorixMain window(*info, u"Kavelin 工具 - 数据维护"_s);
     window.show();
     QTest::mouseClick(window.Label_Restore, Qt::LeftButton);
     QCOMPARE(prompter.Records.size(), size_t(1));

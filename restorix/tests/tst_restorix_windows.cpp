@@ -6,7 +6,7 @@
 #include "KvMnemonics.h"
 #include "KvTestSupport.h"
 #include "Win_BackUpData.h"
-#include "Win_Main.h"
+#include "Win_RestorixMain.h"
 #include "Win_RestoreData.h"
 #include "qxCtrls_HeadPanel.h"
 #include "qxCtrls_Label.h"
@@ -89,7 +89,7 @@ QString TestRestorixWindows::backUpAll()
 
 void TestRestorixWindows::mainWindow()
 {
-    TForm_Main window(*FInfo, u"Kavelin 工具 - 数据维护"_s);
+    TForm_RestorixMain window(*FInfo, u"Kavelin 工具 - 数据维护"_s);
     QCOMPARE(window.windowTitle(), u"Kavelin 工具 - 数据维护"_s);
     QCOMPARE(window.qxHeadPanel1->Description(), u"数据维护 － 备份与恢复"_s);
     QCOMPARE(window.Label_BackUp->text(), u"开始备份..."_s);
@@ -311,7 +311,7 @@ void TestRestorixWindows::pathsAreReadWhole()
 
 void TestRestorixWindows::mnemonicsDoNotClash()
 {
-    TForm_Main window(*FInfo, u"Kavelin 工具 - 数据维护"_s);
+    TForm_RestorixMain window(*FInfo, u"Kavelin 工具 - 数据维护"_s);
     window.show();
     QCOMPARE(KvTest::ClashingMnemonics(&window), QStringList());
     TForm_BackUpData backup(*FInfo);

@@ -3,7 +3,7 @@
 
 #include "KvMnemonics.h"
 #include "SetupTestSupport.h"
-#include "Win_Main.h"
+#include "Win_SetupMain.h"
 #include "kvInstallFiles.h"
 #include "kvSetup.h"
 #include "qxCtrls_LabeledEdit.h"
@@ -54,7 +54,7 @@ struct Wizard {
 
     TqxScriptedPrompter prompter;
     TkvSetup setup;
-    TForm_Main window;
+    TForm_SetupMain window;
     QStringList started;
 };
 
@@ -105,7 +105,7 @@ void TestSetupWizard::init()
 bool TestSetupWizard::toFolders(Wizard& w)
 {
     w.window.show();
-    return QTest::qWaitFor([&] { return w.window.CurrentPage() == TForm_Main::pgFolders; }, 10000);
+    return QTest::qWaitFor([&] { return w.window.CurrentPage() == TForm_SetupMain::pgFolders; }, 10000);
 }
 
 void TestSetupWizard::accept(Wizard& w)
@@ -145,12 +145,12 @@ void TestSetupWizard::mnemonicsOnEveryPage()
     };
     // A button's letter clicks it the way a button is seen to be pressed: a moment later.
     alt(Qt::Key_D);
-    QTRY_COMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    QTRY_COMPARE(w.window.CurrentPage(), TForm_SetupMain::pgLicense);
     alt(Qt::Key_A);
     QTRY_VERIFY(w.window.Radio_Accept->isChecked());
     QVERIFY(w.window.Button_Next->isEnabled());
     alt(Qt::Key_U);
-    QTRY_COMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
+    QTRY_COMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFolders);
 }
 
 void TestSetupWizard::defaultFolders_data()
@@ -208,7 +208,7 @@ void TestSetupWizard::agreementBackAndForth()
     Wizard w(FRoot->path());
     QVERIFY(toFolders(w));
     w.window.Button_Next->click();
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgLicense);
     QCOMPARE(w.buttons(), u"1010"_s);
     QVERIFY(w.window.Radio_Reject->isChecked());
     w.window.Radio_Accept->click();
@@ -216,7 +216,7 @@ void TestSetupWizard::agreementBackAndForth()
 
     // Back and forward again: "下一步" waits for a new choice.
     w.window.Button_Prev->click();
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFolders);
     w.window.Button_Next->click();
     QVERIFY(w.window.Radio_Accept->isChecked());
     QCOMPARE(w.buttons(), u"1010"_s);
@@ -232,7 +232,7 @@ void TestSetupWizard::agreementBackAndForth()
     QCOMPARE(w.prompter.Last().message.Caption, u"确认"_s);
     QCOMPARE(w.prompter.Last().message.Icon, TMsgIcon::Question);
     QCOMPARE(w.prompter.Last().message.Buttons, mbYes | mbNo);
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgLicense);
     QCOMPARE(w.setup.State, ssAsking);
 }
 
@@ -257,7 +257,7 @@ void TestSetupWizard::incompleteFolder()
     edit->setText(text);
     w.prompter.AnswerButton(mbOK);
     w.window.Button_Next->click();
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFolders);
     QCOMPARE(w.prompter.Records.size(), 1u);
     QTEST(w.prompter.Last().message.Text, "message");
     QCOMPARE(w.prompter.Last().message.Icon, TMsgIcon::Warning);
@@ -285,7 +285,7 @@ void TestSetupWizard::install()
     bool closedWhileConfiguring = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &w.window, [&] {
-        if (!closedWhileConfiguring && w.window.CurrentPage() == TForm_Main::pgConfigure) {
+        if (!closedWhileConfiguring && w.window.CurrentPage() == TForm_SetupMain::pgConfigure) {
             closedWhileConfiguring = true;
             w.window.close();
         }
@@ -295,7 +295,7 @@ void TestSetupWizard::install()
     poll.stop();
     QVERIFY(closedWhileConfiguring);
 
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFinish);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFinish);
     QCOMPARE(w.setup.State, ssFinished);
     QCOMPARE(w.buttons(), u"0001"_s);
     QCOMPARE(w.window.qxHeadPanel1->Description(), u"安装向导已完成软件Kavelin的安装。"_s);
@@ -351,11 +351,11 @@ void TestSetupWizard::stopQuestion()
     QVERIFY(lines < w.setup.LineCount);
 
     if (answer == mbNo) {
-        QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFinish);
+        QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFinish);
         QVERIFY(w.window.isVisible());
         return;
     }
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgError);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgError);
     QCOMPARE(w.window.Label_Reason->text(), u"失败原因：用户中止！"_s);
     QCOMPARE(w.buttons(), u"0001"_s);
     QVERIFY(w.window.isVisible());
@@ -379,7 +379,7 @@ void TestSetupWizard::failureInTheMiddle()
     QVERIFY(KvTest::WriteBytes(program + u"Data/ItemCateDB"_s, "mine"));
     accept(w);
 
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgError);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgError);
     QCOMPARE(w.window.Label_Reason->text(), u"失败原因：复制文件 "_s + program + u"Data/ItemsDB 失败！"_s);
     QCOMPARE(w.window.qxHeadPanel1->Description(), u"安装过程发生错误，停止安装！"_s);
     QCOMPARE(w.buttons(), u"0001"_s);
@@ -427,7 +427,7 @@ void TestSetupWizard::reinstall()
         first.window.Edit_Program->setText(program);
         QCOMPARE(first.window.Label_Existing->text(), QString());
         accept(first);
-        QCOMPARE(first.window.CurrentPage(), TForm_Main::pgFinish);
+        QCOMPARE(first.window.CurrentPage(), TForm_SetupMain::pgFinish);
         first.window.Check_Run->setChecked(false);
         first.window.Button_Finish->click();
     }
@@ -460,15 +460,15 @@ void TestSetupWizard::reinstall()
         QCOMPARE(ask.DefaultButton, int(mbNo));
     }
     if (answer == mbNo) {
-        QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFolders);
+        QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFolders);
         w.window.Check_FreshStart->click();
         w.window.Button_Next->click();
     }
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgLicense);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgLicense);
     w.window.Radio_Accept->click();
     w.prompter.AnswerButton(mbYes);
     w.window.Button_Next->click();
-    QCOMPARE(w.window.CurrentPage(), TForm_Main::pgFinish);
+    QCOMPARE(w.window.CurrentPage(), TForm_SetupMain::pgFinish);
 
     QCOMPARE(KvTest::ReadBytes(program + u"Data/ItemsDB"_s) == "my items", !replaced);
     QCOMPARE(KvTest::ReadBytes(program + u"工程/预算示例.KVP"_s) == "my sample", !replaced);
@@ -499,7 +499,7 @@ void TestSetupWizard::temporaryFolderFails()
     QVERIFY(KvTest::WriteBytes(FRoot->path() + u"/tmp"_s, "x"));
     Wizard w(FRoot->path());
     w.window.show();
-    QVERIFY(QTest::qWaitFor([&] { return w.window.CurrentPage() == TForm_Main::pgError; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return w.window.CurrentPage() == TForm_SetupMain::pgError; }, 10000));
     QCOMPARE(w.window.Label_Reason->text(), u"失败原因：不能创建临时目录，请检查您是否有读写文件的权限！"_s);
     QCOMPARE(w.setup.State, ssFailed);
     QCOMPARE(w.buttons(), u"0001"_s);

@@ -46,7 +46,7 @@ void fillBudget(TkvYssDataSet& budget, const QString& tsv)
     Stage::AppendTsv(items, seed(tsv));
     for (items.First(); !items.Eof(); items.Next()) {
         budget.Append();
-        budget.FieldByName(u"行类型"_s)->SetAsInteger(rtItem);
+        budget.FieldByName(YssField::RowType)->SetAsInteger(rtItem);
         for (int f = 0; f < items.FieldCount(); ++f)
             if (!items.Fields(f)->IsNull())
                 budget.FieldByName(items.Fields(f)->FieldName())->SetAsVariant(items.Fields(f)->AsVariant());
@@ -61,15 +61,13 @@ QByteArray project(const QString& budgetTsv, const QString& info, const QString&
     TkvYssDataSet budget;
     if (!budgetTsv.isEmpty())
         fillBudget(budget, budgetTsv);
-    budget.SetGroupField(u"施工地点"_s);
+    budget.SetGroupField(YssField::Place);
 
     TkvQfbDataSet fees;
     Stage::AppendTsv(fees, seed(u"standard_fees.tsv"_s));
     TqxExp exp;
     fees.qxExp = &exp;
-    exp.OnGetValue = [&](TqxExp* sender, const QString& name, TqxVariant& value) {
-        FeeVariableValue(budget, fees, sender, name, value);
-    };
+    fees.Budget = &budget;
     fees.ComputeFees();
 
     TKVFile file;
@@ -81,7 +79,7 @@ QByteArray project(const QString& budgetTsv, const QString& info, const QString&
         file.SetProjectName(projectName);
     file.WriteValue(u"录入板"_s, u"-1"_s);
     // A project started from the template opens in the category view.
-    file.WriteValue(u"视图"_s, projectName.isEmpty() ? u"项目类别"_s : u"施工地点"_s);
+    file.WriteValue(u"视图"_s, projectName.isEmpty() ? YssField::Kind : YssField::Place);
     return file.ToBytes();
 }
 

@@ -15,8 +15,8 @@ namespace Kvtool {
 namespace {
 
 const QString kUsage = u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]"_s;
-const QString kPlace = u"施工地点"_s;
-const QString kKind = u"项目类别"_s;
+const QString& kPlace = YssField::Place;
+const QString& kKind = YssField::Kind;
 
 void printTable(TqxDataSet& t)
 {

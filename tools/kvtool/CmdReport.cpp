@@ -1,9 +1,11 @@
-// kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表]
+// kvtool report FILE (--out FILE.pdf | --text) [--page 封面|工程信息|预算书|取费表]
 //                    [--view 施工地点|项目类别|无] [--password TEXT] [--app FOLDER]
 // The reports of a project as the preview page prepares them, written to a
 // PDF without a display (without --page the whole document: all four, in
 // the order the customer reads them), with the templates and company values of the
-// installation kvtool belongs to (or the one --app names).
+// installation kvtool belongs to (or the one --app names). --text prints the
+// texts the pages draw instead, one drawing step a line: a change of layout
+// or wording reads as a plain diff.
 
 #include "AppClasses.h"
 #include "KvtoolCommon.h"
@@ -23,7 +25,7 @@ namespace Kvtool {
 
 namespace {
 
-const QString kUsage = u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] "
+const QString kUsage = u"kvtool report FILE (--out FILE.pdf | --text) [--page 封面|工程信息|预算书|取费表] "
                        u"[--view 施工地点|项目类别|无] [--password 密码] [--app 安装目录]"_s;
 
 } // namespace
@@ -31,12 +33,14 @@ const QString kUsage = u"kvtool report FILE --out FILE.pdf [--page 封面|工程
 int RunReport(const QStringList& args)
 {
     QString fileName, out, page, view, password, folder = QCoreApplication::applicationDirPath();
-    bool viewGiven = false;
+    bool viewGiven = false, text = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == u"--out"_s && hasValue)
             out = args[++i];
+        else if (a == u"--text"_s)
+            text = true;
         else if (a == u"--page"_s && hasValue)
             page = args[++i];
         else if (a == u"--view"_s && hasValue)
@@ -51,13 +55,13 @@ int RunReport(const QStringList& args)
             return UsageError(kUsage);
     }
     const QStringList pages = {u"封面"_s, u"工程信息"_s, u"预算书"_s, u"取费表"_s};
-    if (fileName.isEmpty() || out.isEmpty())
+    if (fileName.isEmpty() || out.isEmpty() == !text)
         return UsageError(kUsage);
     if (!page.isEmpty() && !pages.contains(page)) {
         Err(u"未知的报表“"_s + page + u"”：只能是 封面、工程信息、预算书 或 取费表。"_s);
         return Usage;
     }
-    if (viewGiven && view != u"施工地点"_s && view != u"项目类别"_s && view != u"无"_s) {
+    if (viewGiven && view != kvProject::ViewPlace && view != kvProject::ViewKind && view != u"无"_s) {
         Err(u"未知的视图“"_s + view + u"”：只能是 施工地点、项目类别 或 无。"_s);
         return Usage;
     }
@@ -99,7 +103,10 @@ int RunReport(const QStringList& args)
             }
             all.Append(TkvPreparedReport::Prepare(TkvReportTemplate::Load(templateFile), data));
         }
-        all.SavePdf(out, QFileInfo(fileName).completeBaseName());
+        if (text)
+            Out(all.Text());
+        else
+            all.SavePdf(out, QFileInfo(fileName).completeBaseName());
     } catch (const Exception& e) {
         Err(e.Message);
         return Failed;

@@ -27,8 +27,9 @@ const Command kCommands[] = {
                  u"                                把供应商的价格表（Excel 或 CSV）导入项目库：同编码（无编码时同名称和单位）的项目更新，其余追加"_s, Kvtool::RunTable},
     {u"budget"_s, u"kvtool budget FILE [--view 施工地点|项目类别] [--password 密码]\n"
                   u"                                分组后的预算书和计算后的取费表"_s, Kvtool::RunBudget},
-    {u"report"_s, u"kvtool report FILE --out FILE.pdf [--page 封面|工程信息|预算书|取费表] [--view 施工地点|项目类别|无]\n"
-                  u"                                [--password 密码] [--app 安装目录]  把报表写成 PDF 文件；\n"
+    {u"report"_s, u"kvtool report FILE (--out FILE.pdf | --text) [--page 封面|工程信息|预算书|取费表]\n"
+                  u"                                [--view 施工地点|项目类别|无] [--password 密码] [--app 安装目录]\n"
+                  u"                                把报表写成 PDF 文件，或用 --text 输出报表上的文字；\n"
                   u"                                不写 --page 时封面、工程信息、预算书、取费表依次写进同一个文件"_s, Kvtool::RunReport},
     {u"export"_s, u"kvtool export FILE [--xlsx 输出.xlsx] [--csv 输出.csv] [--view 施工地点|项目类别] [--password 密码] [--app 安装目录]\n"
                   u"                                把预算书、取费表和工程信息导出为 Excel 工作簿（金额是公式）或 CSV 文件"_s, Kvtool::RunExport},

@@ -1,5 +1,5 @@
-// The MDI child base: its life notices to the notice target, in order, and
-// nothing at all without one.
+// The MDI child base: its life notices to whoever listens, in order, and
+// nothing at all without a listener.
 
 #include "Win_Child.h"
 #include "qxNotices.h"
@@ -16,15 +16,10 @@ class TTarget : public QObject {
 public:
     QList<QPair<quintptr, qintptr>> Received;
 
-protected:
-    bool event(QEvent* e) override
+    void Listen(TForm_Child* window)
     {
-        if (e->type() != TqxMessageEvent::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<TqxMessageEvent*>(e);
-        if (m->Msg == MSG_CHILD_NOTIFY)
-            Received.append({m->WParam, m->LParam});
-        return true;
+        connect(window, &TForm_Child::Notice, this,
+                [this, w = HandleOf(window)](TChildNotify code) { Received.append({w, code}); });
     }
 };
 
@@ -49,20 +44,21 @@ private Q_SLOTS:
 void TestChild::notices()
 {
     TTarget target;
-    SetNoticeTarget(&target);
     QMdiArea area;
     area.resize(600, 400);
     area.show();
 
     auto* first = new TForm_Child(&area);
-    QCOMPARE(codesOf(target, first), QList<qintptr>{cnCreated});
+    target.Listen(first);
+    QVERIFY(codesOf(target, first).isEmpty());
     first->Show();
     QVERIFY(first->isMaximized());
-    QCOMPARE(codesOf(target, first), (QList<qintptr>{cnCreated, cnShown, cnActivated}));
+    QCOMPARE(codesOf(target, first), (QList<qintptr>{cnShown, cnActivated}));
 
     auto* second = new TForm_Child(&area);
+    target.Listen(second);
     second->Show();
-    QCOMPARE(codesOf(target, second), (QList<qintptr>{cnCreated, cnShown, cnActivated}));
+    QCOMPARE(codesOf(target, second), (QList<qintptr>{cnShown, cnActivated}));
     target.Received.clear();
     area.setActiveSubWindow(first);
     QCOMPARE(codesOf(target, first), QList<qintptr>{cnActivated});
@@ -73,12 +69,10 @@ void TestChild::notices()
     QVERIFY(first->close());
     QCOMPARE(codesOf(target, gone.data()).first(), qintptr(cnClosing));
     QTRY_VERIFY(gone.isNull()); // freed on close
-    SetNoticeTarget(nullptr);
 }
 
 void TestChild::noTarget()
 {
-    SetNoticeTarget(nullptr);
     QMdiArea area;
     area.show();
     QPointer<TForm_Child> child = new TForm_Child(&area);

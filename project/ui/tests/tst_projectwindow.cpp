@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -52,19 +53,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Hears what the project windows it listens to tell, as the main window does.
 class TTarget : public QObject {
 public:
     QList<qintptr> Codes;
 
-protected:
-    bool event(QEvent* e) override
+    void Listen(TForm_Project* window)
     {
-        if (e->type() != TqxMessageEvent::EventType())
-            return QObject::event(e);
-        auto* m = static_cast<TqxMessageEvent*>(e);
-        if (m->Msg == MSG_CHILD_NOTIFY)
-            Codes.append(m->LParam);
-        return true;
+        connect(window, &TForm_Child::Notice, this, [this](TChildNotify code) { Codes.append(code); });
     }
 };
 
@@ -110,6 +106,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheWindow_data();
     void failedSaveKeepsTheWindow();
     void layoutHidesColumns();
+    void columnsAndSwitchLiveInTheDocument();
     void gridsUseTheWindowsWidth_data();
     void gridsUseTheWindowsWidth();
     void drawing_data();
@@ -162,6 +159,10 @@ private:
     TForm_Project* openBudget();
     QString sample() const { return path(u"工程/预算示例.KVP"_s); }
     TForm_Project* open(const QString& file);
+    TForm_Project::TListen listen() const
+    {
+        return [target = FTarget.get()](TForm_Project* w) { target->Listen(w); };
+    }
     // A variant of the sample, changed through its container.
     QString variant(const std::function<void(TKVFile&)>& change);
 
@@ -184,7 +185,6 @@ void TestProjectWindow::init()
     FData = std::make_unique<TDataModule_Data>();
     FData->DataModuleCreate(*FInfo);
     FTarget = std::make_unique<TTarget>();
-    SetNoticeTarget(FTarget.get());
     FArea = std::make_unique<QMdiArea>();
     FArea->resize(1000, 700);
     FArea->show();
@@ -195,7 +195,6 @@ void TestProjectWindow::cleanup()
     for (QMdiSubWindow* w : FArea->subWindowList())
         delete w;
     FArea.reset();
-    SetNoticeTarget(nullptr);
     FData.reset();
     FInfo.reset();
     FPrompter.reset();
@@ -203,7 +202,7 @@ void TestProjectWindow::cleanup()
 
 TForm_Project* TestProjectWindow::open(const QString& file)
 {
-    return TForm_Project::OpenProject(FArea.get(), *FInfo, *FData, file);
+    return TForm_Project::OpenProject(FArea.get(), *FInfo, *FData, file, listen());
 }
 
 QString TestProjectWindow::variant(const std::function<void(TKVFile&)>& change)
@@ -220,7 +219,7 @@ void TestProjectWindow::openSample()
 {
     TForm_Project* w = open(sample());
     QVERIFY(w);
-    QCOMPARE(FTarget->Codes.mid(0, 3), (QList<qintptr>{cnCreated, cnShown, cnActivated}));
+    QCOMPARE(FTarget->Codes.mid(0, 2), (QList<qintptr>{cnShown, cnActivated}));
     QCOMPARE(FTarget->Codes.mid(FTarget->Codes.size() - 2), (QList<qintptr>{cnOpened, cnNotModified}));
     QVERIFY(FTarget->Codes.contains(cnCaptionChanged));
     QVERIFY(!FTarget->Codes.contains(cnModified));
@@ -284,7 +283,7 @@ void TestProjectWindow::openSample()
 
 void TestProjectWindow::newFromTemplate()
 {
-    TForm_Project* w = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData);
+    TForm_Project* w = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData, listen());
     QVERIFY(w);
     QCOMPARE(FTarget->Codes.mid(FTarget->Codes.size() - 2), (QList<qintptr>{cnOpened, cnModified}));
     QCOMPARE(w->windowTitle(), u"新工程"_s);
@@ -304,7 +303,7 @@ void TestProjectWindow::newFromTemplate()
 
 void TestProjectWindow::saveNewProject()
 {
-    TForm_Project* w = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData);
+    TForm_Project* w = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData, listen());
     w->qxVLE_ProjectInfo->SetValue(w->qxVLE_ProjectInfo->FindRow(u"工程名称"_s), u"李宅"_s);
     QVERIFY(w->Modified());
 
@@ -452,7 +451,7 @@ void TestProjectWindow::failedSaveKeepsTheWindow()
     // The command to close from the main window, answered No, closes without saving.
     FPrompter->AnswerButton(mbNo);
     QPointer<TForm_Project> alive = w;
-    SendMessageTo(w, MSG_CHILD_COMMAND, ccClose, 0);
+    w->close();
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(KvTest::ReadBytes(sample()), old);
 }
@@ -482,6 +481,54 @@ void TestProjectWindow::layoutHidesColumns()
     const QString bad = variant([](TKVFile& f) { f.SaveSection(u"取费表网格布局"_s, Gbk::Encode(u"金额=100\r\n"_s)); });
     QVERIFY_THROWS_EXCEPTION(EKavelinErr, open(bad));
     QTRY_COMPARE(FArea->subWindowList().size(), 1);
+}
+
+// The document holds the grids' layouts and the input-panel switch as they
+// change, whoever changed them, and the window follows the document; a save
+// writes what the document holds, and none of it is a change to save.
+void TestProjectWindow::columnsAndSwitchLiveInTheDocument()
+{
+    TForm_Project* w = open(sample());
+    QVERIFY(w);
+    w->ShowPage(u"预算书"_s);
+    TqxDBGrid* grid = w->BudgetPage->qxDBGrid_Yss;
+    kvProject& doc = w->Document();
+    const auto kept = [&](const QString& field) {
+        const QList<TColumnLayout> found = ParseGridLayout(doc.BudgetLayout.value_or(QByteArray()), {field});
+        return found.value(0);
+    };
+    QCOMPARE(kept(u"序号"_s).Width, grid->FindColumn(u"序号"_s)->Width());
+
+    // The user widens a column in the title row.
+    const TqxColumn* unit = grid->FindColumn(u"单位"_s);
+    const int before = unit->Width();
+    grid->horizontalHeader()->resizeSection(unit->Index(), before + 40);
+    QVERIFY(unit->Width() > before);
+    QCOMPARE(kept(u"单位"_s), (TColumnLayout{u"单位"_s, true, unit->Width()}));
+    // A layout that gives a shown column no width leaves it the width it has.
+    const int width = unit->Width();
+    grid->ApplyLayout({{u"单位"_s, true, 0}});
+    QCOMPARE(unit->Width(), width);
+    QVERIFY(!w->Modified());
+
+    // The other view swaps the hidden group column.
+    w->findChild<QAction*>(u"View_ItemKind"_s)->trigger();
+    QVERIFY(kept(u"施工地点"_s).Visible);
+    QVERIFY(!kept(u"项目类别"_s).Visible);
+
+    // The switch: the user's choice reaches the document, the document's the tool bar.
+    QAction* inputPanel = w->BudgetPage->InputPanelAction();
+    inputPanel->trigger();
+    QVERIFY(!doc.InputPanel());
+    doc.SetInputPanel(true);
+    QVERIFY(inputPanel->isChecked());
+
+    const QByteArray layout = *doc.BudgetLayout;
+    QVERIFY(w->SaveProject());
+    TKVFile saved;
+    saved.LoadFromFile(sample());
+    QCOMPARE(*saved.SectionData(u"预算书网格布局"_s), layout);
+    QCOMPARE(saved.ReadValue(u"录入板"_s), u"-1"_s);
 }
 
 void TestProjectWindow::gridsUseTheWindowsWidth_data()
@@ -915,7 +962,7 @@ void TestProjectWindow::unsavedWorkIsKeptForACrash()
 void TestProjectWindow::commandsAndNotices()
 {
     TForm_Project* first = open(sample());
-    TForm_Project* second = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData);
+    TForm_Project* second = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData, listen());
     FTarget->Codes.clear();
     FArea->setActiveSubWindow(first);
     QCOMPARE(FTarget->Codes, (QList<qintptr>{cnActivated, cnNotModified}));
@@ -923,18 +970,15 @@ void TestProjectWindow::commandsAndNotices()
     FArea->setActiveSubWindow(second);
     QCOMPARE(FTarget->Codes, (QList<qintptr>{cnActivated, cnModified})); // a new document counts as modified
 
-    // Save as through the main window's command; unknown commands do nothing.
+    // Save as, as the main window's command gives it.
     FPrompter->AnswerFiles({path(u"工程/另存.KVP"_s)});
-    SendMessageTo(first, MSG_CHILD_COMMAND, ccSaveAs, 0);
+    first->SaveProjectAs();
     QCOMPARE(FPrompter->Last().file.Title, u"工程另存为"_s);
     QVERIFY(QFile::exists(path(u"工程/另存.KVP"_s)));
-    const auto asked = FPrompter->Records.size();
-    SendMessageTo(first, MSG_CHILD_COMMAND, 5, 0);
-    QCOMPARE(FPrompter->Records.size(), asked);
 
     QPointer<TForm_Project> alive = first;
     FTarget->Codes.clear();
-    SendMessageTo(first, MSG_CHILD_COMMAND, ccClose, 0);
+    first->close();
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(FTarget->Codes.first(), qintptr(cnClosing));
     QVERIFY(FTarget->Codes.contains(cnDestroying));
@@ -1106,7 +1150,7 @@ void TestProjectWindow::roundTripThroughTheWindow()
 
     TForm_Project* w = open(sample());
     w->BudgetPage->InputPanelAction()->setChecked(false);
-    SendMessageTo(w, MSG_CHILD_COMMAND, ccSave, 0);
+    w->SaveProject();
     TKVFile after;
     after.LoadFromFile(sample());
     for (const QString& section : {u"工程信息"_s, u"备注"_s})
@@ -1121,7 +1165,7 @@ void TestProjectWindow::roundTripThroughTheWindow()
     QCOMPARE(reread.kvYssDS_Main.RecordCount(), budgetRows);
     QCOMPARE(reread.kvYssDS_Main.TotalAmount(), original.kvYssDS_Main.TotalAmount());
     QCOMPARE(reread.kvQfbDS.SaveToBytes(), original.kvQfbDS.SaveToBytes());
-    QVERIFY(!reread.InputPanel);
+    QVERIFY(!reread.InputPanel());
 }
 
 void TestProjectWindow::informationEditor()
@@ -1317,7 +1361,7 @@ void TestProjectWindow::quickInputFollowsTheWindow()
     inputPanel->trigger();
     QVERIFY(!inputPanel->isChecked());
     QVERIFY(!panel->isVisible());
-    QVERIFY(!w->Document().InputPanel);
+    QVERIFY(!w->Document().InputPanel());
     openEmptyUnitCell();
     QTest::qWait(2 * TkvLookupPanel::ShowDelay);
     QVERIFY(!panel->isVisible());
@@ -1326,7 +1370,7 @@ void TestProjectWindow::quickInputFollowsTheWindow()
     // Another project window becomes the active one.
     openEmptyUnitCell();
     QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 3000);
-    TForm_Project* other = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData);
+    TForm_Project* other = TForm_Project::NewStandardProject(FArea.get(), *FInfo, *FData, listen());
     QVERIFY(other);
     QCOMPARE(FArea->activeSubWindow(), other);
     QVERIFY(!panel->isVisible());

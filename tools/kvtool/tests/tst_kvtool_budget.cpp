@@ -1,5 +1,6 @@
 // kvtool budget on a small project made here: the regrouped rows, the direct
-// cost and the computed fees, exactly as a script reads them.
+// cost and the computed fees, exactly as a script reads them. The staged
+// sample's budget is compared whole by a golden file.
 
 #include "GbkText.h"
 #include "KavelinFiles.h"
@@ -26,7 +27,6 @@ private Q_SLOTS:
     void moneyForm();
     void protectedProject_data();
     void protectedProject();
-    void stagedSample();
     void groupOrderOfTheFile_data();
     void groupOrderOfTheFile();
 
@@ -42,13 +42,13 @@ void addItem(TkvYssDataSet& ds, const QString& place, const QString& kind, const
              double quantity)
 {
     ds.Append();
-    ds.FieldByName(u"行类型"_s)->SetAsInteger(rtItem);
-    ds.FieldByName(u"施工地点"_s)->SetAsString(place);
-    ds.FieldByName(u"项目类别"_s)->SetAsString(kind);
-    ds.FieldByName(u"项目名称"_s)->SetAsString(name);
-    ds.FieldByName(u"单位"_s)->SetAsString(u"平方米"_s);
-    ds.FieldByName(u"单价"_s)->SetAsFloat(price);
-    ds.FieldByName(u"数量"_s)->SetAsFloat(quantity);
+    ds.FieldByName(YssField::RowType)->SetAsInteger(rtItem);
+    ds.FieldByName(YssField::Place)->SetAsString(place);
+    ds.FieldByName(YssField::Kind)->SetAsString(kind);
+    ds.FieldByName(YssField::Name)->SetAsString(name);
+    ds.FieldByName(YssField::Unit)->SetAsString(u"平方米"_s);
+    ds.FieldByName(YssField::Price)->SetAsFloat(price);
+    ds.FieldByName(YssField::Quantity)->SetAsFloat(quantity);
     ds.Post();
 }
 
@@ -206,20 +206,6 @@ void TestKvtoolBudget::protectedProject()
         QCOMPARE(r.err, QString());
         QVERIFY(r.out.contains(u"墙面乳胶漆"_s));
     }
-}
-
-void TestKvtoolBudget::stagedSample()
-{
-    const Run r = kvtool({u"budget"_s, qEnvironmentVariable("KV_PRISTINE_STAGE_DIR") + u"/工程/预算示例.KVP"_s});
-    QCOMPARE(r.code, 0);
-    const QStringList lines = r.out.split(u'\n');
-    QCOMPARE(lines[1], u"0\t0\t餐厅\t1\t\t\t\t\t\t\t\t\t\t"_s);
-    QCOMPARE(lines[11], u"10\t9\t\t1\t\t\t\t\t9\t6297.6\t\t\t\t"_s);
-    QVERIFY(lines.contains(u"工程直接费\t169424.2"_s));
-    QCOMPARE(lines.mid(lines.size() - 5, 4), (QStringList{u"1\t工程定额直接费费用\t[工程直接费]\t169424.2\t"_s,
-                                                          u"2\t税费\t[1]*0.17\t28802.11\t"_s,
-                                                          u"3\t人工费\t[1]*.03\t5082.73\t"_s,
-                                                          u"4\t总费用\t[1]+[2]+[3]\t203309.04\t"_s}));
 }
 
 void TestKvtoolBudget::groupOrderOfTheFile_data()

@@ -1,7 +1,7 @@
 // kvtool report on the shipped sample: the PDF read back with pdftotext must
-// carry the firm, every group in order, every item, the subtotals and totals
-// to the cent and the totals in capital numerals; bad input is refused with
-// a message and a non-zero exit.
+// carry the firm, the pages asked for, the totals to the cent and in capital
+// numerals; bad input is refused with a message and a non-zero exit. The
+// texts of the pages themselves are the golden files' business.
 
 #include "GbkText.h"
 #include "KavelinFiles.h"
@@ -9,10 +9,8 @@
 #include "KvtoolRun.h"
 #include "kvQfbDataSet.h"
 #include "kvYssDataSet.h"
-#include "qxNumbers.h"
 
 #include <QDir>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,14 +40,6 @@ private:
 };
 
 namespace {
-
-QString money(double v)
-{
-    QString s = FormatFixed(v, 2);
-    for (qsizetype pos = s.indexOf(u'.') - 3; pos > 0; pos -= 3)
-        s.insert(pos, u',');
-    return s;
-}
 
 // pdftotext breaks widely spaced titles into lines and drops the blanks
 // between Chinese characters and digits; texts are compared without blanks.
@@ -91,6 +81,10 @@ QString TestKvtoolReport::pdfText(const QStringList& extraArgs, int* pages)
     return squeezed(text);
 }
 
+// What only the PDF can tell: its pages carry the firm of the installation
+// and the document's texts as extractable text, in the order the customer
+// reads them. Every text of the pages, group by group and row by row, is
+// compared by the golden file of kvtool report --text.
 void TestKvtoolReport::sampleBudgetByPlace()
 {
     int pages = 0;
@@ -103,51 +97,10 @@ void TestKvtoolReport::sampleBudgetByPlace()
     QVERIFY(text.contains(u"三室两厅一卫"_s));                  // the information page
     QVERIFY(text.contains(u"老房翻新"_s));                      // its remarks
     QVERIFY(text.contains(u"第1页共"_s));
-
-    // The groups in the sheet's order, each with its items and subtotal.
-    const QStringList lines = QString::fromUtf8(KvTest::ReadBytes(qEnvironmentVariable("KV_SOURCE_DIR") +
-                                                                  u"/data/sample_budget.tsv"_s))
-                                  .split(u'\n', Qt::SkipEmptyParts);
-    QMap<QString, double> totals;
-    QMap<QString, int> counts;
-    QStringList names;
-    for (const QString& line : lines.mid(1)) {
-        const QStringList f = line.split(u'\t');
-        totals[f[0]] += f[4].toDouble() * f[5].toDouble();
-        counts[f[0]] += 1;
-        names.append(f[2]);
-    }
-    const QStringList order = {u"餐厅"_s, u"厨房"_s, u"客厅"_s, u"书房"_s, u"卫生间"_s, u"整体"_s, u"主卧室"_s};
-    const QStringList numerals = {u"一"_s, u"二"_s, u"三"_s, u"四"_s, u"五"_s, u"六"_s, u"七"_s};
-    QCOMPARE(totals.size(), order.size());
-    qsizetype at = 0;
-    double grand = 0;
-    for (int g = 0; g < order.size(); ++g) {
-        const qsizetype head = text.indexOf(numerals[g] + u'、' + order[g], at);
-        QVERIFY2(head > at, qPrintable(order[g]));
-        const QString subtotal = order[g] + u"小计（%1项）"_s.arg(counts[order[g]]);
-        const qsizetype foot = text.indexOf(subtotal, head);
-        QVERIFY2(foot > head, qPrintable(subtotal));
-        QVERIFY2(text.indexOf(money(totals[order[g]]), foot) > foot, qPrintable(money(totals[order[g]])));
-        grand += totals[order[g]];
-        at = foot;
-    }
-    QCOMPARE(counts[u"餐厅"_s], 9);
-    QCOMPARE(money(totals[u"餐厅"_s]), u"6,297.60"_s);
-    QCOMPARE(money(grand), u"169,424.20"_s);
-    QVERIFY(text.indexOf(u"工程直接费合计"_s, at) > at);
-    QVERIFY(text.indexOf(u"169,424.20"_s, at) > at);
+    QVERIFY(text.contains(u"169,424.20"_s));
     QVERIFY(text.contains(u"合计人民币（大写）：壹拾陆万玖仟肆佰贰拾肆元贰角整"_s));
-    for (const QString& name : names)
-        QVERIFY2(text.contains(squeezed(name)), qPrintable(name));
-
-    // The fee table and its final total in capital numerals.
-    QVERIFY(text.contains(u"28,802.11"_s));
     QVERIFY(text.contains(u"203,309.04"_s));
     QVERIFY(text.contains(u"人民币（大写）：贰拾万叁仟叁佰零玖元零肆分"_s));
-    // A fee at a rate of another row reads as that row and a percentage.
-    QVERIFY(text.contains(u"工程定额直接费费用×17%"_s));
-    QVERIFY(!text.contains(u"[1]*0.17"_s));
     // The whole document in the order the customer reads it.
     const qsizetype info = text.indexOf(u"三室两厅一卫"_s), budget = text.indexOf(u"一、餐厅"_s),
                     fees = text.indexOf(u"工程取费表"_s);
@@ -162,11 +115,6 @@ void TestKvtoolReport::pages_data()
     QTest::newRow("cover") << QStringList{u"--page"_s, u"封面"_s} << u"预算书"_s << u"工程取费表"_s;
     QTest::newRow("information") << QStringList{u"--page"_s, u"工程信息"_s} << u"编制人"_s << u"装饰工程预算书"_s;
     QTest::newRow("fees") << QStringList{u"--page"_s, u"取费表"_s} << u"工程取费表"_s << u"一、餐厅"_s;
-    QTest::newRow("budget by category") << QStringList{u"--page"_s, u"预算书"_s, u"--view"_s, u"项目类别"_s}
-                                        << u"二、拆除工程"_s << u"二、材料"_s;
-    QTest::newRow("budget by place") << QStringList{u"--page"_s, u"预算书"_s} << u"（按施工地点）"_s << u"取费表"_s;
-    QTest::newRow("budget not grouped") << QStringList{u"--page"_s, u"预算书"_s, u"--view"_s, u"无"_s}
-                                        << u"工程直接费合计（177项）"_s << u"小计"_s;
 }
 
 void TestKvtoolReport::pages()
@@ -187,6 +135,8 @@ void TestKvtoolReport::failures_data()
     QTest::addColumn<QString>("message");
     const QString dir = FDir.path();
     QTest::newRow("no output") << u"sample"_s << QStringList{} << 2 << u"用法："_s;
+    QTest::newRow("a PDF and the text at once") << u"sample"_s << QStringList{u"--out"_s, dir + u"/a.pdf"_s, u"--text"_s}
+                                                << 2 << u"用法："_s;
     QTest::newRow("unknown page") << u"sample"_s << QStringList{u"--out"_s, dir + u"/a.pdf"_s, u"--page"_s, u"报价"_s}
                                   << 2 << u"未知的报表“报价”"_s;
     QTest::newRow("unknown view") << u"sample"_s << QStringList{u"--out"_s, dir + u"/a.pdf"_s, u"--view"_s, u"房间"_s}

@@ -1,4 +1,4 @@
-#include "kvActionTable.h"
+#include "qxActionTable.h"
 
 #include <QAction>
 #include <QIcon>
@@ -8,11 +8,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// An action that carries the rule of when it can run.
+class TRuledAction final : public QAction {
+public:
+    TRuledAction(const QString& caption, QObject* parent, std::function<bool()> rule)
+        : QAction(caption, parent), Rule(std::move(rule))
+    {
+    }
+
+    const std::function<bool()> Rule;
+};
+
+} // namespace
+
 QList<QAction*> CreateActions(QWidget* owner, const QList<TActionDef>& defs)
 {
     QList<QAction*> out;
     for (const TActionDef& d : defs) {
-        auto* a = new QAction(d.Caption, owner);
+        QAction* a = d.Enabled ? new TRuledAction(d.Caption, owner, d.Enabled) : new QAction(d.Caption, owner);
         a->setObjectName(d.Name);
         a->setShortcut(d.Shortcut);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -21,6 +36,10 @@ QList<QAction*> CreateActions(QWidget* owner, const QList<TActionDef>& defs)
             a->setIconText(d.IconText);
         if (!d.Icon.isEmpty())
             a->setIcon(QIcon::fromTheme(d.Icon));
+        if (!d.Hint.isEmpty()) {
+            a->setToolTip(d.Hint);
+            a->setStatusTip(d.Hint);
+        }
         if (d.Handler)
             QObject::connect(a, &QAction::triggered, owner, [h = d.Handler] { h(); });
         owner->addAction(a);
@@ -49,4 +68,11 @@ void FillMenu(QMenu* menu, const QWidget* owner, const QStringList& names)
         else if (QAction* a = ActionOf(owner, name))
             menu->addAction(a);
     }
+}
+
+void UpdateEnabling(const QWidget* owner)
+{
+    for (QAction* a : owner->actions())
+        if (auto* ruled = dynamic_cast<TRuledAction*>(a))
+            ruled->setEnabled(ruled->Rule());
 }

@@ -1,4 +1,4 @@
-#include "Win_Main.h"
+#include "Win_SetupMain.h"
 
 #include "kvSetup.h"
 #include "qxCtrls_LabeledEdit.h"
@@ -29,7 +29,7 @@ constexpr int kPageTop = TForm_CustomBasicDialog::HeadHeight + 4;
 constexpr int kPageHeight = 292;
 
 struct PageRow {
-    TForm_Main::Page page;
+    TForm_SetupMain::Page page;
     TkvSetupState state;
     bool prev, next, cancel, finish;
     const char16_t* header;
@@ -37,17 +37,17 @@ struct PageRow {
 
 // Entering a page sets the state, the buttons and the head text.
 const PageRow kPages[] = {
-    {TForm_Main::pgPrepare, ssPreparing, false, false, true, false, u"安装程序现在正在做准备..."},
-    {TForm_Main::pgFolders, ssAsking, false, true, true, false, u"选择您将本软件安装到的目录..."},
-    {TForm_Main::pgLicense, ssAsking, true, false, true, false,
+    {TForm_SetupMain::pgPrepare, ssPreparing, false, false, true, false, u"安装程序现在正在做准备..."},
+    {TForm_SetupMain::pgFolders, ssAsking, false, true, true, false, u"选择您将本软件安装到的目录..."},
+    {TForm_SetupMain::pgLicense, ssAsking, true, false, true, false,
      u"版权声明: 请认真阅读下面的声明，如果您可以接受请选择“我接受”按钮！"},
-    {TForm_Main::pgCopy, ssCopying, false, false, true, false, u"复制程序文件，请稍等片刻..."},
-    {TForm_Main::pgConfigure, ssConfiguring, false, false, false, false, u"安装向导正在配置软件系统，请稍等..."},
-    {TForm_Main::pgFinish, ssFinished, false, false, false, true, u"安装向导已完成软件Kavelin的安装。"},
-    {TForm_Main::pgError, ssFailed, false, false, false, true, u"安装过程发生错误，停止安装！"},
+    {TForm_SetupMain::pgCopy, ssCopying, false, false, true, false, u"复制程序文件，请稍等片刻..."},
+    {TForm_SetupMain::pgConfigure, ssConfiguring, false, false, false, false, u"安装向导正在配置软件系统，请稍等..."},
+    {TForm_SetupMain::pgFinish, ssFinished, false, false, false, true, u"安装向导已完成软件Kavelin的安装。"},
+    {TForm_SetupMain::pgError, ssFailed, false, false, false, true, u"安装过程发生错误，停止安装！"},
 };
 
-const PageRow* pageRow(TForm_Main::Page page)
+const PageRow* pageRow(TForm_SetupMain::Page page)
 {
     for (const PageRow& row : kPages)
         if (row.page == page)
@@ -93,7 +93,7 @@ TqxLabeledEdit* folderField(QWidget* parent, const QString& name, const QString&
 
 } // namespace
 
-TForm_Main::TForm_Main(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings timings, QWidget* parent)
+TForm_SetupMain::TForm_SetupMain(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings timings, QWidget* parent)
     : TForm_CustomBasicDialog(parent), FSetup(setup), FPrompter(prompter), FTimings(timings)
 {
     setObjectName(u"TForm_Main"_s);
@@ -135,7 +135,7 @@ TForm_Main::TForm_Main(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings 
                            "这样以后删除程序时，您的工程、备份和模板不会被误删。"_s);
     for (TqxLabeledEdit* edit : {Edit_Program, Edit_Project, Edit_Backup, Edit_Template})
         connect(edit->SpeedButton(), &QToolButton::clicked, this, [this, edit] { BrowseClick(edit); });
-    connect(Edit_Program, &QLineEdit::textChanged, this, &TForm_Main::ProgramFolderChanged);
+    connect(Edit_Program, &QLineEdit::textChanged, this, &TForm_SetupMain::ProgramFolderChanged);
     connect(Edit_Project, &QLineEdit::textEdited, this, [this] { FProjectEdited = true; });
     connect(Edit_Backup, &QLineEdit::textEdited, this, [this] { FBackupEdited = true; });
     connect(Edit_Template, &QLineEdit::textEdited, this, [this] { FTemplateEdited = true; });
@@ -226,19 +226,19 @@ TForm_Main::TForm_Main(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings 
     Button_Next->setObjectName(u"Button_Next"_s);
     Button_Finish->setObjectName(u"Button_Finish"_s);
     Button_Cancel->setObjectName(u"Button_Cancel"_s);
-    connect(Button_Prev, &QPushButton::clicked, this, &TForm_Main::PrevClick);
-    connect(Button_Next, &QPushButton::clicked, this, &TForm_Main::NextClick);
-    connect(Button_Finish, &QPushButton::clicked, this, &TForm_Main::close);
-    connect(Button_Cancel, &QPushButton::clicked, this, &TForm_Main::close);
+    connect(Button_Prev, &QPushButton::clicked, this, &TForm_SetupMain::PrevClick);
+    connect(Button_Next, &QPushButton::clicked, this, &TForm_SetupMain::NextClick);
+    connect(Button_Finish, &QPushButton::clicked, this, &TForm_SetupMain::close);
+    connect(Button_Cancel, &QPushButton::clicked, this, &TForm_SetupMain::close);
 
     StartProgram = [](const QString&) { return false; };
     Notebook1->setCurrentIndex(pgAbout);
     UpdateButtons();
 }
 
-TForm_Main::Page TForm_Main::CurrentPage() const { return Page(Notebook1->currentIndex()); }
+TForm_SetupMain::Page TForm_SetupMain::CurrentPage() const { return Page(Notebook1->currentIndex()); }
 
-void TForm_Main::UpdateButtons()
+void TForm_SetupMain::UpdateButtons()
 {
     const PageRow* row = pageRow(CurrentPage());
     Button_Prev->setEnabled(row && row->prev);
@@ -250,7 +250,7 @@ void TForm_Main::UpdateButtons()
         qxHeadPanel1->SetDescription(QString::fromUtf16(row->header));
 }
 
-void TForm_Main::ShowPage(Page page)
+void TForm_SetupMain::ShowPage(Page page)
 {
     if (const PageRow* row = pageRow(page))
         FSetup.State = row->state;
@@ -265,7 +265,7 @@ void TForm_Main::ShowPage(Page page)
     repaint();
 }
 
-void TForm_Main::Wait(int ms)
+void TForm_SetupMain::Wait(int ms)
 {
     QCoreApplication::processEvents();
     if (ms <= 0)
@@ -275,17 +275,17 @@ void TForm_Main::Wait(int ms)
     loop.exec();
 }
 
-void TForm_Main::showEvent(QShowEvent* event)
+void TForm_SetupMain::showEvent(QShowEvent* event)
 {
     TForm_CustomBasicDialog::showEvent(event);
     if (!FPrepared) {
         FPrepared = true;
         CenterOnScreen();
-        QTimer::singleShot(0, this, &TForm_Main::Prepare);
+        QTimer::singleShot(0, this, &TForm_SetupMain::Prepare);
     }
 }
 
-void TForm_Main::Prepare()
+void TForm_SetupMain::Prepare()
 {
     FPrepared = true;
     Notebook1->setCurrentIndex(pgAbout);
@@ -308,7 +308,7 @@ void TForm_Main::Prepare()
     ShowPage(pgFolders);
 }
 
-void TForm_Main::ProgramFolderChanged()
+void TForm_SetupMain::ProgramFolderChanged()
 {
     Label_Existing->setText(QDir::isAbsolutePath(Edit_Program->text().trimmed()) &&
                                     TkvSetup::IsInstallation(Edit_Program->text().trimmed())
@@ -323,7 +323,7 @@ void TForm_Main::ProgramFolderChanged()
         Edit_Template->setText(program + u"模板"_s + QDir::separator());
 }
 
-void TForm_Main::BrowseClick(TqxLabeledEdit* edit)
+void TForm_SetupMain::BrowseClick(TqxLabeledEdit* edit)
 {
     const auto chosen = FPrompter.ChooseFolder(u"选择安装目录"_s, edit->text());
     if (!chosen)
@@ -341,13 +341,13 @@ void TForm_Main::BrowseClick(TqxLabeledEdit* edit)
     edit->setText(*chosen);
 }
 
-void TForm_Main::PrevClick()
+void TForm_SetupMain::PrevClick()
 {
     if (CurrentPage() == pgLicense)
         ShowPage(pgFolders);
 }
 
-void TForm_Main::NextClick()
+void TForm_SetupMain::NextClick()
 {
     if (!Button_Next->isEnabled())
         return;
@@ -383,7 +383,7 @@ void TForm_Main::NextClick()
     RunCopy();
 }
 
-bool TForm_Main::FreshStartConfirmed()
+bool TForm_SetupMain::FreshStartConfirmed()
 {
     if (!Check_FreshStart->isChecked())
         return true;
@@ -404,7 +404,7 @@ bool TForm_Main::FreshStartConfirmed()
     return false;
 }
 
-void TForm_Main::RunCopy()
+void TForm_SetupMain::RunCopy()
 {
     ShowPage(pgCopy);
     FSetup.SetFolders(Edit_Program->text(), Edit_Project->text(), Edit_Backup->text(), Edit_Template->text());
@@ -421,7 +421,7 @@ void TForm_Main::RunCopy()
     RunConfigure();
 }
 
-void TForm_Main::RunConfigure()
+void TForm_SetupMain::RunConfigure()
 {
     ShowPage(pgConfigure);
     Label_Status->setText(u"正在设置软件配置，请稍候..."_s);
@@ -438,13 +438,13 @@ void TForm_Main::RunConfigure()
     ShowPage(pgFinish);
 }
 
-void TForm_Main::ShowFailure()
+void TForm_SetupMain::ShowFailure()
 {
     Label_Reason->setText(u"失败原因："_s + FSetup.FailReason);
     ShowPage(pgError);
 }
 
-bool TForm_Main::CanClose()
+bool TForm_SetupMain::CanClose()
 {
     const TkvSetupState state = FSetup.State;
     if (state == ssConfiguring || state == ssStopping)
@@ -468,13 +468,13 @@ bool TForm_Main::CanClose()
     return true;
 }
 
-void TForm_Main::reject()
+void TForm_SetupMain::reject()
 {
     // Escape is the cancel key: it asks as the close box does.
     close();
 }
 
-void TForm_Main::closeEvent(QCloseEvent* event)
+void TForm_SetupMain::closeEvent(QCloseEvent* event)
 {
     if (FClosed) {
         event->accept();

@@ -8,10 +8,10 @@ class TAppGlobalInfo;
 class TqxHeadPanel;
 class TqxLabel;
 
-class TForm_Main : public QWidget {
+class TForm_RestorixMain : public QWidget {
     Q_OBJECT
 public:
-    TForm_Main(const TAppGlobalInfo& info, const QString& title, QWidget* parent = nullptr);
+    TForm_RestorixMain(const TAppGlobalInfo& info, const QString& title, QWidget* parent = nullptr);
 
     void StartBackUp();
     void StartRestore();

@@ -1,4 +1,4 @@
-#include "Win_Main.h"
+#include "Win_RestorixMain.h"
 
 #include "Win_BackUpData.h"
 #include "Win_RestoreData.h"
@@ -62,7 +62,7 @@ TqxLabel* link(const QString& text, const QColor& color, const QRect& at, QWidge
 
 } // namespace
 
-TForm_Main::TForm_Main(const TAppGlobalInfo& info, const QString& caption, QWidget* parent)
+TForm_RestorixMain::TForm_RestorixMain(const TAppGlobalInfo& info, const QString& caption, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), FInfo(info)
 {
     setObjectName(u"Form_Main"_s);
@@ -86,15 +86,15 @@ TForm_Main::TForm_Main(const TAppGlobalInfo& info, const QString& caption, QWidg
                 QRect(16, 216, 428, 70), this);
     Label_Restore = link(u"开始恢复..."_s, QColor(255, 0, 0), QRect(16, 292, 120, 20), this);
 
-    connect(Label_BackUp, &TqxLabel::Clicked, this, &TForm_Main::StartBackUp);
-    connect(Label_Restore, &TqxLabel::Clicked, this, &TForm_Main::StartRestore);
+    connect(Label_BackUp, &TqxLabel::Clicked, this, &TForm_RestorixMain::StartBackUp);
+    connect(Label_Restore, &TqxLabel::Clicked, this, &TForm_RestorixMain::StartRestore);
     Label_BackUp->installEventFilter(this);
     Label_Restore->installEventFilter(this);
     setTabOrder(Label_BackUp, Label_Restore);
     setFixedSize(460, 328);
 }
 
-bool TForm_Main::eventFilter(QObject* watched, QEvent* event)
+bool TForm_RestorixMain::eventFilter(QObject* watched, QEvent* event)
 {
     auto* link = qobject_cast<TqxLabel*>(watched);
     if (link && (link == Label_BackUp || link == Label_Restore)) {
@@ -111,11 +111,11 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm_Main::StartBackUp()
+void TForm_RestorixMain::StartBackUp()
 {
     TForm_BackUpData dialog(FInfo, this);
     dialog.CenterOn(this);
     dialog.exec();
 }
 
-void TForm_Main::StartRestore() { RestoreBaseData(FInfo, this); }
+void TForm_RestorixMain::StartRestore() { RestoreBaseData(FInfo, this); }

@@ -25,13 +25,13 @@ struct TkvWizardTimings {
     int ShortcutsMs = 500;
 };
 
-class TForm_Main : public TForm_CustomBasicDialog {
+class TForm_SetupMain : public TForm_CustomBasicDialog {
     Q_OBJECT
 public:
     // The notebook's pages, in its order.
     enum Page { pgPrepare, pgFolders, pgLicense, pgCopy, pgConfigure, pgFinish, pgError, pgAbout };
 
-    TForm_Main(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings timings = {}, QWidget* parent = nullptr);
+    TForm_SetupMain(TkvSetup& setup, TqxPrompter& prompter, TkvWizardTimings timings = {}, QWidget* parent = nullptr);
 
     // Starts the installed program at the end; the program entry's default
     // starts it detached, tests record the call.
