@@ -22,8 +22,9 @@ using namespace Qt::StringLiterals;
 const QString TkvBudgetExport::BudgetSheet = u"预算书"_s;
 const QString TkvBudgetExport::FeeSheet = u"取费表"_s;
 const QString TkvBudgetExport::InformationSheet = u"工程信息"_s;
-const QStringList TkvBudgetExport::BudgetColumns{u"序号"_s, u"施工地点"_s, u"项目名称"_s, u"单位"_s,
-                                                 u"数量"_s, u"单价"_s,     u"金额"_s,     u"备注"_s};
+const QStringList TkvBudgetExport::BudgetColumns{YssField::No,       YssField::Place, YssField::Name,
+                                                 YssField::Unit,     YssField::Quantity, YssField::Price,
+                                                 YssField::Amount,   YssField::Note};
 
 namespace {
 
@@ -65,13 +66,13 @@ TkvBudgetExport::TkvBudgetExport(kvProject& project, const std::function<QVarian
     TqxDataSet walk;
     walk.CloneCursor(budget);
     walk.SetIndexFieldNames(TkvYssDataSet::GroupIndex);
-    const TqxField* type = walk.FieldByName(u"行类型"_s);
-    const TqxField* groupNo = walk.FieldByName(u"组号"_s);
+    const TqxField* type = walk.FieldByName(YssField::RowType);
+    const TqxField* groupNo = walk.FieldByName(YssField::GroupNo);
     for (walk.First(); !walk.Eof(); walk.Next()) {
         TkvExportRow row;
         const int kind = type->IsNull() ? rtItem : type->AsInteger();
-        row.Name = textOf(walk, u"项目名称"_s);
-        row.Amount = walk.FieldByName(u"金额"_s)->AsFloat();
+        row.Name = textOf(walk, YssField::Name);
+        row.Amount = walk.FieldByName(YssField::Amount)->AsFloat();
         if (kind == rtGroupHeader) {
             row.Kind = TkvExportRow::Group;
             if (const TGroupInfo* g = budget.FindGroupByNo(groupNo->AsInteger()))
@@ -80,15 +81,15 @@ TkvBudgetExport::TkvBudgetExport(kvProject& project, const std::function<QVarian
             row.Kind = TkvExportRow::Subtotal;
             row.Name = u"小计"_s;
         } else {
-            row.Quantity = numberOf(walk.FieldByName(u"数量"_s));
-            row.Price = numberOf(walk.FieldByName(u"单价"_s));
+            row.Quantity = numberOf(walk.FieldByName(YssField::Quantity));
+            row.Price = numberOf(walk.FieldByName(YssField::Price));
             // A row never filled in is no line of the quote.
             if (row.Name.trimmed().isEmpty() && row.Amount == 0 && !row.Quantity && !row.Price)
                 continue;
-            row.No = textOf(walk, u"序号"_s);
-            row.Place = textOf(walk, u"施工地点"_s);
-            row.Unit = textOf(walk, u"单位"_s);
-            row.Remark = textOf(walk, u"备注"_s);
+            row.No = textOf(walk, YssField::No);
+            row.Place = textOf(walk, YssField::Place);
+            row.Unit = textOf(walk, YssField::Unit);
+            row.Remark = textOf(walk, YssField::Note);
         }
         Rows.append(row);
     }
@@ -102,14 +103,14 @@ TkvBudgetExport::TkvBudgetExport(kvProject& project, const std::function<QVarian
     FeeError = feeTable.ComputeError();
     TqxDataSet fees;
     fees.CloneCursor(feeTable);
-    fees.SetIndexFieldNames(u"序号"_s);
+    fees.SetIndexFieldNames(QfbField::No);
     for (fees.First(); !fees.Eof(); fees.Next()) {
         TkvExportFee fee;
-        fee.No = fees.FieldByName(u"序号"_s)->AsInteger();
-        fee.Name = textOf(fees, u"取费名称"_s);
-        fee.Formula = textOf(fees, u"计算公式"_s);
-        fee.Amount = numberOf(fees.FieldByName(u"金额"_s));
-        fee.Note = textOf(fees, u"说明"_s);
+        fee.No = fees.FieldByName(QfbField::No)->AsInteger();
+        fee.Name = textOf(fees, QfbField::Name);
+        fee.Formula = textOf(fees, QfbField::Formula);
+        fee.Amount = numberOf(fees.FieldByName(QfbField::Amount));
+        fee.Note = textOf(fees, QfbField::Note);
         Fees.append(fee);
     }
 }
@@ -386,7 +387,7 @@ void TkvBudgetExport::WriteXlsx(const QString& fileName, bool cachedValues) cons
 
         // ---- the fees
         lxw_worksheet* fs = book.Sheet(FeeSheet);
-        const QStringList feeColumns{u"序号"_s, u"取费名称"_s, u"计算公式"_s, u"金额"_s, u"说明"_s};
+        const QStringList feeColumns{QfbField::No, QfbField::Name, QfbField::Formula, QfbField::Amount, QfbField::Note};
         const int feeLast = int(feeColumns.size()) - 1;
         TWidths feeWidths;
         merged(fs, 0, 0, feeLast, Company.isEmpty() ? ProjectName : Company, f.Title);
@@ -497,7 +498,7 @@ void TkvBudgetExport::WriteCsv(const QString& fileName) const
         }
     }
     out += u"\r\n"_s;
-    out += csvLine({u"序号"_s, u"取费名称"_s, u"计算公式"_s, u"金额"_s, u"说明"_s});
+    out += csvLine({QfbField::No, QfbField::Name, QfbField::Formula, QfbField::Amount, QfbField::Note});
     for (const TkvExportFee& fee : Fees)
         out += csvLine({QString::number(fee.No), fee.Name, fee.Formula, optionalNumber(fee.Amount, true), fee.Note});
     FileSystem::WriteFileAtomic(fileName, "\xEF\xBB\xBF" + out.toUtf8());

@@ -2,6 +2,7 @@
 
 #include "GbkText.h"
 #include "kvCsv.h"
+#include "kvItemFields.h"
 #include "kvXlsxReader.h"
 #include "qxDataSet.h"
 #include "qxErrors.h"
@@ -16,9 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fCode = u"项目编码"_s;
-const QString fName = u"项目名称"_s;
-const QString fUnit = u"单位"_s;
+const QString& fCode = ItemField::Code;
+const QString& fName = ItemField::Name;
+const QString& fUnit = ItemField::Unit;
 
 bool isBlankRow(const QStringList& row)
 {
@@ -55,12 +56,12 @@ const QList<std::pair<QString, QStringList>>& fieldWords()
         {fCode, {u"项目编码"_s, u"编码"_s, u"编号"_s, u"货号"_s, u"代码"_s, u"物料编码"_s}},
         {fName, {u"项目名称"_s, u"名称"_s, u"品名"_s, u"商品名称"_s, u"材料名称"_s, u"产品名称"_s, u"项目"_s}},
         {fUnit, {u"单位"_s, u"计量单位"_s}},
-        {u"单价"_s, {u"单价"_s, u"价格"_s, u"售价"_s, u"报价"_s, u"含税单价"_s, u"价钱"_s}},
-        {u"项目类别"_s, {u"项目类别"_s, u"类别"_s, u"分类"_s}},
-        {u"查询码"_s, {u"查询码"_s, u"简码"_s, u"助记码"_s}},
-        {u"备注"_s, {u"备注"_s, u"规格"_s, u"规格型号"_s, u"型号"_s, u"说明"_s}},
-        {u"施工地点"_s, {u"施工地点"_s, u"地点"_s}},
-        {u"数量"_s, {u"数量"_s}},
+        {ItemField::Price, {u"单价"_s, u"价格"_s, u"售价"_s, u"报价"_s, u"含税单价"_s, u"价钱"_s}},
+        {ItemField::Kind, {u"项目类别"_s, u"类别"_s, u"分类"_s}},
+        {ItemField::QueryCode, {u"查询码"_s, u"简码"_s, u"助记码"_s}},
+        {ItemField::Note, {u"备注"_s, u"规格"_s, u"规格型号"_s, u"型号"_s, u"说明"_s}},
+        {ItemField::Place, {u"施工地点"_s, u"地点"_s}},
+        {ItemField::Quantity, {u"数量"_s}},
     };
     return words;
 }
