@@ -230,6 +230,9 @@ void TForm_Main::CreateCommands()
          {}, anyProject},
         {u"File_SaveAsTemp"_s, u"另存为模板(&M)..."_s, {}, onActive(&TForm_Project::SaveAsTemplate), {}, {}, false, {},
          anyProject},
+        {u"File_ExportExcel"_s, u"导出Excel(&X)..."_s, QKeySequence(u"Ctrl+Shift+E"_s),
+         onActive(&TForm_Project::ExportWorkbook), u"x-office-spreadsheet"_s, {}, false,
+         u"把预算书、取费表和工程信息导出为 Excel 工作簿，金额是公式"_s, anyProject},
         {u"File_Quit"_s, u"退出(&E)"_s, QKeySequence(u"Ctrl+Q"_s), [this] { close(); }, u"application-exit"_s, u"退出"_s},
         {u"EditUndo1"_s, u"撤销(&O)"_s, QKeySequence(u"Ctrl+Z"_s), [] { EditFocused(TqxEditCommand::Undo); },
          u"edit-undo"_s},
@@ -275,7 +278,7 @@ void TForm_Main::CreateCommands()
         if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut)
             a->setShortcutContext(Qt::WindowShortcut);
     for (const char* name : {"View_Wizard", "Internet_MaterialUpdate", "Internet_OnlineUpdate", "File_Close", "File_Save",
-                             "File_SaveAs", "File_SaveAsTemp"})
+                             "File_SaveAs", "File_SaveAsTemp", "File_ExportExcel"})
         ActionOf(this, QString::fromLatin1(name))->setEnabled(false);
 }
 
@@ -293,7 +296,7 @@ void TForm_Main::CreateMenus()
     Menu_Reopen = file->addMenu(u"重新打开(&R)"_s);
     Menu_Reopen->setObjectName(u"Menu_Reopen"_s);
     FillMenu(file, this, {u"File_Close"_s, u"-"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s, u"-"_s,
-                          u"File_Quit"_s});
+                          u"File_ExportExcel"_s, u"-"_s, u"File_Quit"_s});
     FillMenu(menu(u"Menu_Edit"_s, u"编辑(&E)"_s), this,
              {u"EditUndo1"_s, u"-"_s, u"EditCopy1"_s, u"EditCut1"_s, u"EditPaste1"_s, u"EditDelete1"_s, u"-"_s,
               u"EditSelectAll1"_s});

@@ -17,7 +17,9 @@
 #include "qxCtrls_ChildWinSet.h"
 #include "kvLookupPanel.h"
 #include "kvProject.h"
+#include "kvXlsxReader.h"
 #include "kvYssDataSet.h"
+#include "qxFileSystem.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxDBCtrls_InplaceEdit.h"
 #include "qxScriptedPrompter.h"
@@ -28,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QtTest>
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void cleanup() { Release(); }
     void budgetOfTwoRoomsToTheFeeTotal();
     void budgetOfThreeRoomsByKeyboardAlone();
+    void sampleToExcelByKeyAndByMenu();
 
 private:
     TkvLookupPanel* Panel() const { return Project()->BudgetPage->qxFloatPanel_Selected; }
@@ -293,6 +297,42 @@ void TestJourney::budgetOfThreeRoomsByKeyboardAlone()
     QCOMPARE(FPrompter->Last().message.Caption, u"导出PDF"_s);
     QVERIFY2(FPrompter->Last().message.Text.contains(QDir::toNativeSeparators(pdf)),
              qPrintable(FPrompter->Last().message.Text));
+}
+
+// The sample project handed on as a workbook: once by the key of the File
+// menu, once through the menu with the mouse; the company from the settings
+// heads the sheet and the direct cost is a formula holding the program's sum.
+void TestJourney::sampleToExcelByKeyAndByMenu()
+{
+    CloseTip();
+    QAction* exportAction = FMain->findChild<QAction*>(u"File_ExportExcel"_s);
+    QVERIFY(exportAction && !exportAction->isEnabled()); // nothing to export yet
+    QVERIFY(FMain->OpenProjectFile(FStage->Path(u"工程/预算示例.KVP"_s)));
+    QTRY_VERIFY(exportAction->isEnabled());
+
+    const QString byKey = FStage->Path(u"工程/样本"_s);
+    FPrompter->AnswerFiles({byKey}).AnswerButton(mbNo);
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(FPrompter->Last().message.Caption, u"导出Excel"_s);
+    const TkvXlsxReader book(byKey + u".xlsx"_s); // the type the user did not write is added
+    const QList<QStringList> rows = book.Rows(u"预算书"_s);
+    QCOMPARE(rows.value(0).value(0), u"安居装饰"_s);
+    bool direct = false;
+    for (const TkvXlsxReader::Cell& c : book.Cells(u"预算书"_s))
+        if (c.Column == 6 && rows.value(c.Row).value(2) == u"工程直接费"_s)
+            direct = c.Formula.startsWith(u"SUM("_s) && c.Number == 169424.2;
+    QVERIFY(direct);
+
+    // The File menu opened by the mouse, the command clicked; CSV by its type.
+    const QString byMenu = FStage->Path(u"工程/样本.csv"_s);
+    FPrompter->AnswerFiles({byMenu}).AnswerButton(mbNo);
+    auto* file = FMain->findChild<QMenu*>(u"Menu_File"_s);
+    QMenuBar* bar = FMain->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY(file->isVisible());
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exportAction).center());
+    QTRY_VERIFY(QFile::exists(byMenu));
+    QVERIFY(QString::fromUtf8(FileSystem::ReadFile(byMenu)).contains(u",,工程直接费,,,,169424.2\r\n"_s));
 }
 
 QTEST_MAIN(TestJourney)

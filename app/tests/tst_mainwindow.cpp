@@ -140,7 +140,7 @@ void TestMainWindow::menusAndToolBarInOrder()
     QCOMPARE(menuTexts(FMain->findChild<QMenu*>(u"Menu_File"_s)),
              (QStringList{u"File_New"_s, u"File_NewFromTemp"_s, u"File_NewFromOther"_s, u"File_Open"_s, u"重新打开(&R)"_s,
                           u"File_Close"_s, u"-"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s, u"-"_s,
-                          u"File_Quit"_s}));
+                          u"File_ExportExcel"_s, u"-"_s, u"File_Quit"_s}));
     // The shipped tools list: the configure command, a separator, then the tools.
     const QStringList tools = menuTexts(FMain->Menu_Tools);
     QCOMPARE(tools.mid(0, 2), (QStringList{u"Tools_ConfigTools"_s, u"-"_s}));
@@ -215,7 +215,8 @@ void TestMainWindow::noProjectDisablesTheFileCommands()
 {
     make();
     FMain->Start();
-    const QStringList fileCommands{u"File_Close"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s};
+    const QStringList fileCommands{u"File_Close"_s, u"File_Save"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s,
+                                   u"File_ExportExcel"_s};
     auto enabled = [&] {
         QStringList on;
         for (const QString& n : fileCommands)
@@ -236,7 +237,7 @@ void TestMainWindow::noProjectDisablesTheFileCommands()
     TForm_Project* w = FMain->OpenProjectFile(sample());
     QVERIFY(w);
     QCOMPARE(FMain->OpenProjectCount(), 1);
-    QCOMPARE(enabled(), (QStringList{u"File_Close"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s}));
+    QCOMPARE(enabled(), (QStringList{u"File_Close"_s, u"File_SaveAs"_s, u"File_SaveAsTemp"_s, u"File_ExportExcel"_s}));
     QVERIFY(FMain->qxChildWinSet1->isVisible());
     QCOMPARE(FMain->qxChildWinSet1->tabText(0), u"工程预算样本"_s);
     // A new project counts as changed from the start.

@@ -3,8 +3,8 @@
 #include "AppClasses.h"
 #include "DataModule_App.h"
 #include "Win_EditItem.h"
+#include "Win_PriceListImport.h"
 #include "Win_RecordFind.h"
-#include "kvProject.h"
 #include "kvTreeView.h"
 #include "qxActionTable.h"
 #include "qxDBCtrls.h"
@@ -13,6 +13,7 @@
 #include "qxErrors.h"
 #include "qxFileSystem.h"
 #include "qxPrompter.h"
+#include "qxUiFunctions.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -81,6 +82,9 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
          .Handler = [this] { FindItem(); }, .Icon = u"edit-find"_s, .IconText = u"查找"_s, .Hint = u"查找项目"_s},
         {.Name = u"Action_Refresh"_s, .Caption = u"刷新树(&R)"_s, .Handler = [this] { RefreshTree(); },
          .Icon = u"view-refresh"_s, .IconText = u"刷新"_s, .Hint = u"刷新树"_s},
+        {.Name = u"Action_ImportPrices"_s, .Caption = u"导入价格表(&I)..."_s,
+         .Handler = [this] { ImportPriceList(FData, this, RunDialog); }, .Icon = u"document-import"_s,
+         .IconText = u"导入"_s, .Hint = u"把供应商的 Excel 或 CSV 价格表导入项目库"_s, .Enabled = items},
     });
 
     ToolBar1 = new QToolBar(this);
@@ -89,7 +93,8 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     ToolBar1->setIconSize(QSize(16, 16));
     FillToolBar(ToolBar1, this,
                 {u"Action_NewCate"_s, u"Action_ModifyCate"_s, u"Action_DeleteCate"_s, u"Action_Refresh"_s, u"-"_s,
-                 u"Action_CopyItem"_s, u"Action_PasteItem"_s, u"Action_NewItem"_s, u"Action_Find"_s});
+                 u"Action_CopyItem"_s, u"Action_PasteItem"_s, u"Action_NewItem"_s, u"Action_Find"_s,
+                 u"Action_ImportPrices"_s});
 
     DataSource_Cate = new TqxDataSource(&FData.CDS_SYSItemCate, this);
     DataSource_Cate->setObjectName(u"DataSource_Cate"_s);
@@ -149,10 +154,12 @@ TForm_ItemTemp::TForm_ItemTemp(TDataModule_Data& data, const TAppGlobalInfo& inf
     PopupMenu_Grid->setObjectName(u"PopupMenu_Grid"_s);
     FillMenu(PopupMenu_Grid, this,
              {u"Action_CopyItem"_s, u"Action_PasteItem"_s, u"-"_s, u"Action_NewItem"_s, u"Action_ModifyItem"_s,
-              u"Action_DeleteItem"_s, u"-"_s, u"Action_Find"_s});
+              u"Action_DeleteItem"_s, u"-"_s, u"Action_Find"_s, u"Action_ImportPrices"_s});
     qxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(qxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_Grid->popup(qxDBGrid1->viewport()->mapToGlobal(at)); });
+    OpenMenuByKeys(qxDBGrid1, PopupMenu_Grid);
+    OpenMenuByKeys(kvTreeView1, PopupMenu_Tree);
 
     TabSet1 = new QTabBar(this);
     TabSet1->setObjectName(u"TabSet1"_s);

@@ -1,4 +1,7 @@
 #include "qxUiFunctions.h"
+#include <QMenu>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 
 #include "qxAppIcon.h"
 
@@ -161,4 +164,35 @@ QPixmap LoadPicture(const QString& path)
         picture = QPixmap();
     }
     return picture;
+}
+
+namespace {
+
+class TMenuKeys final : public QObject {
+public:
+    TMenuKeys(QAbstractItemView* view, QMenu* menu) : QObject(view), FView(view), FMenu(menu) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != FView)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Menu && !(key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))
+            return false;
+        const QRect cell = FView->visualRect(FView->currentIndex());
+        FMenu->popup(FView->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0)));
+        return true;
+    }
+
+private:
+    QAbstractItemView* FView;
+    QPointer<QMenu> FMenu;
+};
+
+} // namespace
+
+void OpenMenuByKeys(QAbstractItemView* view, QMenu* menu)
+{
+    view->installEventFilter(new TMenuKeys(view, menu));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QAbstractItemView;
+class QMenu;
 class QPixmap;
 class QWidget;
 
@@ -27,3 +29,7 @@ void ShowExceptionMessage(const QString& message);
 // A picture file read as every file of the system is read: a device, a pipe
 // or an unreadable file gives no picture instead of blocking or failing.
 QPixmap LoadPicture(const QString& path);
+
+// The menu key and Shift+F10 open the view's menu at its current cell, as
+// a right click opens it at the mouse: a view's commands are the keyboard's too.
+void OpenMenuByKeys(QAbstractItemView* view, QMenu* menu);

@@ -6,6 +6,7 @@
 #include "Win_ProjectBudget.h"
 #include "Win_ProjectFees.h"
 #include "Win_ProjectPreview.h"
+#include "kvWorkbookExport.h"
 #include "qxActionTable.h"
 #include "qxEditCommands.h"
 #include "kvLookupPanel.h"
@@ -86,6 +87,8 @@ TForm_Project::TForm_Project(QMdiArea* area, const TAppGlobalInfo& info, TDataMo
 
     CreateActions(this, {
         {u"ProjectInfo_Password"_s, u"加密"_s, {}, [this] { ChangePassword(); }, u"document-encrypt"_s},
+        {u"Project_ExportExcel"_s, u"导出Excel..."_s, {}, [this] { ExportWorkbook(); }, u"x-office-spreadsheet"_s, {},
+         false, u"把预算书、取费表和工程信息导出为 Excel 工作簿，金额是公式"_s},
         {u"EditCut1"_s, u"剪切(&T)"_s, QKeySequence(u"Ctrl+X"_s), [] { EditFocused(TqxEditCommand::Cut); }},
         {u"EditCopy1"_s, u"复制(&C)"_s, QKeySequence(u"Ctrl+C"_s), [] { EditFocused(TqxEditCommand::Copy); }},
         {u"EditPaste1"_s, u"粘贴"_s, QKeySequence(u"Ctrl+V"_s), [] { EditFocused(TqxEditCommand::Paste); }},
@@ -181,7 +184,7 @@ void TForm_Project::CreateInfoPage(QWidget* page)
     ToolBar_Project = new QToolBar(page);
     ToolBar_Project->setObjectName(u"ToolBar_Project"_s);
     ToolBar_Project->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FillToolBar(ToolBar_Project, this, {u"ProjectInfo_Password"_s});
+    FillToolBar(ToolBar_Project, this, {u"ProjectInfo_Password"_s, u"Project_ExportExcel"_s});
 
     Panel_Project = new QWidget(page);
     Panel_Project->setObjectName(u"Panel_Project"_s);
@@ -458,6 +461,15 @@ bool TForm_Project::SaveAsTemplate()
             FDoc.ProjectInfo.SetValue(key, QString());
     FDoc.Remarks.clear();
     return save();
+}
+
+bool TForm_Project::ExportWorkbook()
+{
+    const QString file = ExportProjectWorkbook(FDoc, FInfo, FDialogFolder);
+    if (file.isEmpty())
+        return false;
+    FDialogFolder = QFileInfo(file).absolutePath();
+    return true;
 }
 
 const QStringList& TForm_Project::CustomerInfoKeys()

@@ -91,6 +91,9 @@ public:
     bool SaveProject();
     bool SaveProjectAs();
     bool SaveAsTemplate();
+    // The project as it stands into a workbook (or CSV), asking where; false
+    // when cancelled or failed.
+    bool ExportWorkbook();
     // The lines of the information page that say who the customer is.
     static const QStringList& CustomerInfoKeys();
     static QString ChineseDate(const QDate& date);

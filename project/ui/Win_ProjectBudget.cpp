@@ -7,6 +7,7 @@
 #include "kvMoneyText.h"
 #include "kvProject.h"
 #include "qxActionTable.h"
+#include "qxUiFunctions.h"
 #include "qxDBCtrls_DBGrid.h"
 #include "qxErrors.h"
 #include "qxPrompter.h"
@@ -140,6 +141,7 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
     qxDBGrid_Yss->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(qxDBGrid_Yss, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu_Yss->popup(qxDBGrid_Yss->viewport()->mapToGlobal(at)); });
+    OpenMenuByKeys(qxDBGrid_Yss, PopupMenu_Yss);
 
     qxDBGrid_Yss->OnDrawCellCanvas = [this](QString& text, TqxColumn* column, TqxCellCanvas& canvas) {
         DrawCellCanvas(text, column, canvas);
@@ -175,7 +177,6 @@ TProjectBudgetPage::TProjectBudgetPage(kvProject& document, TDataModule_Data& da
             text = u"****"_s;
     };
 
-    qxDBGrid_Yss->installEventFilter(this);
     connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorShow, this, &TProjectBudgetPage::WatchEditor);
     connect(qxDBGrid_Yss, &TqxDBGrid::OnInplaceEditorEnter, this, &TProjectBudgetPage::WatchEditor);
     connect(qxFloatPanel_Selected, &TkvLookupPanel::Escaped, this, &TProjectBudgetPage::DropFreshRow);

@@ -75,16 +75,6 @@ void TProjectBudgetPage::WatchEditor()
 
 bool TProjectBudgetPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // The menu key and Shift+F10 open the sheet's commands at the current cell.
-    if (event->type() == QEvent::KeyPress && watched == qxDBGrid_Yss) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
-            const QRect cell = qxDBGrid_Yss->visualRect(qxDBGrid_Yss->currentIndex());
-            const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
-            PopupMenu_Yss->popup(qxDBGrid_Yss->viewport()->mapToGlobal(at));
-            return true;
-        }
-    }
     if (event->type() == QEvent::KeyPress && watched == qxDBGrid_Yss->InplaceEditor()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const TqxField* field = qxDBGrid_Yss->SelectedField();

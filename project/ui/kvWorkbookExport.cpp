@@ -6,7 +6,10 @@
 #include "qxErrors.h"
 #include "qxPrompter.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +26,9 @@ QString ExportProjectWorkbook(kvProject& doc, const TAppGlobalInfo& info, const 
     const QStringList chosen = Prompter().ChooseFiles(ask);
     if (chosen.isEmpty())
         return {};
-    const QString file = chosen.first();
+    QString file = chosen.first();
+    if (QFileInfo(file).suffix().isEmpty())
+        file += u".xlsx"_s;
     try {
         const TkvBudgetExport out(doc, [&info](const QString& name) { return info.GetVariantValue(name); });
         if (file.endsWith(u".csv"_s, Qt::CaseInsensitive))
@@ -37,5 +42,9 @@ QString ExportProjectWorkbook(kvProject& doc, const TAppGlobalInfo& info, const 
         ShowMessage(u"导出失败：\n"_s + e.Message, u"导出Excel"_s, TMsgIcon::Error);
         return {};
     }
+    const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (ShowMessage(u"已导出到 "_s + shown + u"。\n要打开它所在的文件夹吗？"_s, u"导出Excel"_s, TMsgIcon::Information,
+                    mbYes | mbNo, mbNo) == mbYes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
     return file;
 }

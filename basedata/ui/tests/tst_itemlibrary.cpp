@@ -4,6 +4,7 @@
 // handlers are called with real rows: a real drag cannot run offscreen).
 
 #include "BaseDataFixture.h"
+#include "qxFileSystem.h"
 #include "KvMnemonics.h"
 #include "KvTestSupport.h"
 #include "KavelinFiles.h"
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void gridLayoutKept();
     void clipboardWindow();
     void dropBudgetRowsOnLibrary();
+    void priceListFromTheGridMenu();
     void dropLibraryRowsOnBudget();
     void dragOverAcceptsOnlyTheOtherSide();
     void unreadableTableIsReadOnly_data();
@@ -518,7 +520,8 @@ void TestItemLibrary::actionsAndMenus()
                           u"Action_ModifyCate"_s, u"Action_DeleteCate"_s}));
     QCOMPARE(menuTexts(Win->PopupMenu_Grid),
              (QStringList{u"Action_CopyItem"_s, u"Action_PasteItem"_s, u"-"_s, u"Action_NewItem"_s,
-                          u"Action_ModifyItem"_s, u"Action_DeleteItem"_s, u"-"_s, u"Action_Find"_s}));
+                          u"Action_ModifyItem"_s, u"Action_DeleteItem"_s, u"-"_s, u"Action_Find"_s,
+                          u"Action_ImportPrices"_s}));
 
     // Refresh reads the tree again.
     Win->RefreshTree();
@@ -1130,6 +1133,38 @@ void TestItemLibrary::unreadableTableIsReadOnly()
     F.Data->DataModuleDestroy();
     QCOMPARE(KvTest::ReadBytes(F.File(fileName)), damaged);
     QCOMPARE(F.Prompter->Records.size(), size_t(1));
+}
+
+// A supplier's list brought in from the grid's menu, by keys: the window
+// shows the new item at once, and the file holds it.
+void TestItemLibrary::priceListFromTheGridMenu()
+{
+    Window();
+    Win->show();
+    Win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Win.get()));
+    const int before = Win->CDS_SYSItems.RecordCount();
+    const QString prices = F.File(u"prices.csv"_s);
+    FileSystem::WriteFileAtomic(prices, u"名称,单位,价格\r\n新品瓷砖,块,45\r\n"_s.toUtf8());
+    F.Prompter->AnswerFiles({prices}).AnswerButton(mbYes);
+    Win->RunDialog = [](QDialog& d) -> int {
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Return); // the columns as guessed
+        return d.result();
+    };
+    Win->qxDBGrid1->setFocus();
+    QTest::keyClick(Win->windowHandle(), Qt::Key_Menu); // through the window, as a keyboard sends it
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    for (int i = 0; i < 12 && menu->activeAction() != Action(u"Action_ImportPrices"_s); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction(), Action(u"Action_ImportPrices"_s));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_COMPARE(Win->CDS_SYSItems.RecordCount(), before + 1);
+    QCOMPARE(F.Prompter->Unscripted, 0);
+    TqxDataSet saved;
+    saved.LoadFromFile(F.File(u"ItemsDB"_s));
+    QVERIFY(saved.Locate(u"项目名称"_s, u"新品瓷砖"_s));
 }
 
 QTEST_MAIN(TestItemLibrary)
