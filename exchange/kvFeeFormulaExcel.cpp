@@ -137,38 +137,11 @@ private:
         throw Untranslatable(); // the remainder "\", and relations the formulas do not know
     }
 
-    // The arguments split as the formula language splits them: at commas
-    // outside quotes and round brackets.
-    static QStringList Arguments(const QString& text)
-    {
-        QStringList out;
-        bool quoted = false;
-        int depth = 0;
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == u'"')
-                quoted = !quoted;
-            else if (c == u'(')
-                ++depth;
-            else if (c == u')')
-                --depth;
-            else if (c == u',' && !quoted && depth == 0) {
-                out << text.sliced(from, i - from);
-                from = i + 1;
-            }
-        }
-        if (!text.trimmed().isEmpty())
-            out << text.sliced(from);
-        return out;
-    }
-
     TOperand Function(const QString& word)
     {
-        const qsizetype open = word.indexOf(u'(');
-        const QString name = (open < 0 ? word : word.left(open)).trimmed().toUpper();
-        const QString inner = open < 0 ? QString() : word.mid(open + 1, word.size() - open - 2).trimmed();
-        const QStringList args = Arguments(inner);
+        const TqxFunctionCall call = SplitFunctionWord(word);
+        const QString name = call.Name.trimmed().toUpper();
+        const QStringList& args = call.Arguments;
         if (name == u"IIF"_s && args.size() == 3) {
             const TOperand condition = Translate(args[0]);
             const TOperand yes = Translate(args[1]);

@@ -461,37 +461,45 @@ void TqxExp::CalcWords(TqxVariant& Value)
     operands.Pop(Value);
 }
 
-void TqxExp::CalcFunction(int Index, TqxVariant& Value)
+TqxFunctionCall SplitFunctionWord(const QString& text)
 {
-    const QString& text = GetWord(Index).Text;
+    TqxFunctionCall call;
     const qsizetype open = text.indexOf(u'(');
-    const QString name = open < 0 ? text : text.left(open);
+    call.Name = open < 0 ? text : text.left(open);
     // The argument text lies between the "(" and the last character, the ")".
     const qsizetype argLength = open < 0 ? 0 : std::max<qsizetype>(0, text.size() - open - 2);
     const QString argText = TrimBlanks(QStringView(text).sliced(open + 1, argLength)).toString();
-
-    TqxVariantList params;
-    if (!argText.isEmpty()) {
-        // Commas split outside quotes and outside round brackets; brackets
-        // count regardless of quotes, as the tokenizer counts them.
-        bool quoted = false;
-        int depth = 0;
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < argText.size(); ++i) {
-            const QChar c = argText.at(i);
-            if (c == u'"')
-                quoted = !quoted;
-            else if (c == u'(')
-                ++depth;
-            else if (c == u')')
-                --depth;
-            else if (c == u',' && !quoted && depth == 0) {
-                params.Add(argText.sliced(from, i - from), TqxVariant::Null());
-                from = i + 1;
-            }
+    if (argText.isEmpty())
+        return call;
+    // Commas split outside quotes and outside round brackets; brackets
+    // count regardless of quotes, as the tokenizer counts them.
+    bool quoted = false;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < argText.size(); ++i) {
+        const QChar c = argText.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (c == u',' && !quoted && depth == 0) {
+            call.Arguments << argText.sliced(from, i - from);
+            from = i + 1;
         }
-        params.Add(argText.sliced(from), TqxVariant::Null());
     }
+    call.Arguments << argText.sliced(from);
+    return call;
+}
+
+void TqxExp::CalcFunction(int Index, TqxVariant& Value)
+{
+    const TqxFunctionCall call = SplitFunctionWord(GetWord(Index).Text);
+    const QString& name = call.Name;
+    TqxVariantList params;
+    for (const QString& argument : call.Arguments)
+        params.Add(argument, TqxVariant::Null());
 
     if (FDepth >= MaxCallDepth)
         throw EqxExpErr(u"函数调用嵌套过深，不得超过%1层！"_s.arg(MaxCallDepth));

@@ -10,6 +10,7 @@
 #include "qxVariant.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -91,6 +92,15 @@ private:
     bool FBusy = false;
     bool FReentered = false;
 };
+
+// A function word ("IIF(a,b,c)") as the evaluator reads it: the name as
+// written and the argument texts, split at commas outside quotes and round
+// brackets.
+struct TqxFunctionCall {
+    QString Name;
+    QStringList Arguments;
+};
+TqxFunctionCall SplitFunctionWord(const QString& word);
 
 // The built-in functions: Name as written (trimmed, any letter case), the
 // evaluated arguments, the result.
