@@ -231,19 +231,28 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
 
     // The items as they are, by code and by name and unit: the first of equals.
     const auto nameKey = [](const QString& name, const QString& unit) -> QString { return name + QChar(0x1F) + unit; };
-    QHash<QString, TqxBookmark> byCode, byName;
+    // An item without a code is the supplier's coded row of the same name
+    // and unit too: it is updated and takes the code.
+    QHash<QString, TqxBookmark> byCode, byName, uncoded;
     TqxField* code = items.FindField(fCode);
     TqxField* name = items.FieldByName(fName);
     TqxField* unit = items.FindField(fUnit);
     byCode.reserve(items.RecordCount());
     byName.reserve(items.RecordCount());
     for (items.First(); !items.Eof(); items.Next()) {
-        if (code && !code->IsNull())
-            byCode.insert(code->AsString().trimmed(), items.GetBookmark());
-        byName.insert(nameKey(name->AsString().trimmed(), unit ? unit->AsString().trimmed() : QString()),
-                      items.GetBookmark());
+        const QString key = nameKey(name->AsString().trimmed(), unit ? unit->AsString().trimmed() : QString());
+        const QString itemCode = code ? code->AsString().trimmed() : QString();
+        const auto first = [&items](QHash<QString, TqxBookmark>& hash, const QString& k) {
+            if (!hash.contains(k))
+                hash.insert(k, items.GetBookmark());
+        };
+        if (!itemCode.isEmpty())
+            first(byCode, itemCode);
+        else
+            first(uncoded, key);
+        first(byName, key);
     }
-    // Without writing, a row the file names twice still updates the item
+    // Without writing, a row the list names twice still updates the item
     // its first occurrence would have added.
     QSet<QString> plannedCodes, plannedNames;
 
@@ -277,6 +286,8 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
         std::optional<TqxBookmark> found;
         if (!itemCode.isEmpty()) {
             if (const auto it = byCode.constFind(itemCode); it != byCode.cend())
+                found = *it;
+            else if (const auto it = uncoded.constFind(key); it != uncoded.cend())
                 found = *it;
         } else if (const auto it = byName.constFind(key); it != byName.cend()) {
             found = *it;
@@ -323,6 +334,8 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
                 columns[i].Field->SetAsString(v);
         }
         items.Post();
+        if (found && !itemCode.isEmpty() && uncoded.remove(key))
+            byCode.insert(itemCode, *found);
         if (!found) {
             if (!itemCode.isEmpty())
                 byCode.insert(itemCode, items.GetBookmark());

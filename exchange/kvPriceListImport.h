@@ -57,7 +57,8 @@ public:
     // EKavelinErr when the columns name no item (项目名称 unmapped).
     TkvImportPlan Plan(const TqxDataSet& items) const;
     // Does it: existing items (same 项目编码, or without a code the same name
-    // and unit) take the mapped values, the others are appended.
+    // and unit, which then take the code) take the mapped values, the others
+    // are appended.
     TkvImportPlan Apply(TqxDataSet& items) const;
 
 private:

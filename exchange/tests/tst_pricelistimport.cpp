@@ -174,7 +174,7 @@ void TestPriceListImport::updatesAndAdditions()
     list.Headers = QStringList{u"编码"_s, u"名称"_s, u"单位"_s, u"价格"_s, u"规格"_s};
     list.Rows = {
         {u"A01"_s, u"抛光地砖（新款）"_s, u"平方米"_s, u"¥120"_s, QString()}, // by code: renamed, repriced
-        {QString(), u"防滑地砖"_s, u"块"_s, u"6.50"_s, QString()},          // by name and unit: the same
+        {u"C09"_s, u"防滑地砖"_s, u"块"_s, u"6.50"_s, QString()},          // no such code: by name and unit, takes the code
         {QString(), u"防滑地砖"_s, u"平方米"_s, u"80"_s, u"300x300"_s},      // by name and unit: repriced
         {QString(), u"新品瓷砖"_s, u"块"_s, u"45"_s, u"600x600"_s},          // added
         {QString(), u"新品瓷砖"_s, u"块"_s, u"46"_s, QString()},             // twice in the list: updates it
@@ -188,7 +188,7 @@ void TestPriceListImport::updatesAndAdditions()
     const TkvPriceListImport import(list, GuessColumns(list.Headers, kFields));
 
     const TkvImportPlan plan = import.Plan(items);
-    QCOMPARE(plan.Summary(), u"新增 2 条，更新 3 条，未变 1 条，跳过 2 条"_s);
+    QCOMPARE(plan.Summary(), u"新增 2 条，更新 4 条，未变 0 条，跳过 2 条"_s);
     QCOMPARE(items.RecordCount(), 3); // a plan writes nothing
     QCOMPARE(plan.Skipped.size(), 2);
     QCOMPARE(plan.Skipped[0].Line, 7);
@@ -199,7 +199,7 @@ void TestPriceListImport::updatesAndAdditions()
     QCOMPARE(done.Summary(), plan.Summary());
     QCOMPARE(itemsText(items), (QStringList{u"A01|材料|抛光地砖（新款）|平方米|120|"_s,
                                             u"|材料|防滑地砖|平方米|80|300x300"_s,
-                                            u"|材料|防滑地砖|块|6.5|"_s,
+                                            u"C09|材料|防滑地砖|块|6.5|"_s,
                                             u"||新品瓷砖|块|46|600x600"_s,
                                             u"B02||编码新品|||"_s}));
     // Again: only the row the list itself contradicts (45, then 46) would change anything.
