@@ -473,6 +473,15 @@ namespace {
 
 QString csvLine(const QStringList& fields) { return Csv::Line(fields) + u"\r\n"_s; }
 
+// A text a spreadsheet would take for a formula ("-拆除旧墙", "=...") is
+// marked as text, as spreadsheets mark it.
+QString csvText(const QString& text)
+{
+    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
 QString optionalNumber(const std::optional<double>& v, bool money)
 {
     return v ? (money ? MoneyToStr(*v) : FloatToStr(*v)) : QString();
@@ -486,10 +495,10 @@ void TkvBudgetExport::WriteCsv(const QString& fileName) const
     out += csvLine(BudgetColumns);
     for (const TkvExportRow& r : Rows) {
         switch (r.Kind) {
-        case TkvExportRow::Group: out += csvLine({QString(), QString(), r.Name}); break;
+        case TkvExportRow::Group: out += csvLine({QString(), QString(), csvText(r.Name)}); break;
         case TkvExportRow::Item:
-            out += csvLine({r.No, r.Place, r.Name, r.Unit, optionalNumber(r.Quantity, false),
-                            optionalNumber(r.Price, true), MoneyToStr(r.Amount), r.Remark});
+            out += csvLine({r.No, csvText(r.Place), csvText(r.Name), csvText(r.Unit), optionalNumber(r.Quantity, false),
+                            optionalNumber(r.Price, true), MoneyToStr(r.Amount), csvText(r.Remark)});
             break;
         case TkvExportRow::Subtotal:
         case TkvExportRow::DirectCost:
@@ -500,6 +509,7 @@ void TkvBudgetExport::WriteCsv(const QString& fileName) const
     out += u"\r\n"_s;
     out += csvLine({QfbField::No, QfbField::Name, QfbField::Formula, QfbField::Amount, QfbField::Note});
     for (const TkvExportFee& fee : Fees)
-        out += csvLine({QString::number(fee.No), fee.Name, fee.Formula, optionalNumber(fee.Amount, true), fee.Note});
+        out += csvLine({QString::number(fee.No), csvText(fee.Name), csvText(fee.Formula), optionalNumber(fee.Amount, true),
+                        csvText(fee.Note)});
     FileSystem::WriteFileAtomic(fileName, "\xEF\xBB\xBF" + out.toUtf8());
 }

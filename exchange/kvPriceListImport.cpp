@@ -10,7 +10,6 @@
 #include "qxNumbers.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -116,9 +115,19 @@ TkvPriceList ReadPriceList(const QString& fileName, const QString& sheet)
             lines << r.line;
         }
     }
+    // A title line above the headers ("某某建材报价单" across the columns)
+    // fills one cell: the headers are the first row that fills two.
+    const auto filled = [](const QStringList& row) {
+        return std::count_if(row.begin(), row.end(), [](const QString& v) { return !v.trimmed().isEmpty(); });
+    };
     qsizetype first = 0;
-    while (first < rows.size() && isBlankRow(rows[first]))
+    while (first < rows.size() && filled(rows[first]) < 2)
         ++first;
+    if (first == rows.size()) {
+        first = 0;
+        while (first < rows.size() && isBlankRow(rows[first]))
+            ++first;
+    }
     if (first == rows.size())
         throw EKavelinErr(u"价格表 "_s + fileName + u" 是空的：第一行应为列名（项目名称、单位、单价……）。"_s);
     list.Headers = rows[first];
@@ -191,21 +200,22 @@ TkvPriceListImport::TkvPriceListImport(const TkvPriceList& list, const TkvColumn
 {
 }
 
+// The plan is the import done on a copy: it answers exactly what Apply will do.
 TkvImportPlan TkvPriceListImport::Plan(const TqxDataSet& items) const
 {
-    TqxDataSet walk;
-    walk.CloneCursor(const_cast<TqxDataSet&>(items));
-    return Run(walk, false);
+    TqxDataSet copy;
+    copy.LoadFromBytes(items.SaveToBytes());
+    return Run(copy);
 }
 
 TkvImportPlan TkvPriceListImport::Apply(TqxDataSet& items) const
 {
     TqxDataSet walk;
     walk.CloneCursor(items);
-    return Run(walk, true);
+    return Run(walk);
 }
 
-TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
+TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items) const
 {
     struct Column {
         int Source;
@@ -252,9 +262,6 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
             first(uncoded, key);
         first(byName, key);
     }
-    // Without writing, a row the list names twice still updates the item
-    // its first occurrence would have added.
-    QSet<QString> plannedCodes, plannedNames;
 
     TkvImportPlan plan;
     for (qsizetype r = 0; r < FList.Rows.size(); ++r) {
@@ -276,6 +283,18 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
             if (!numbers[i])
                 bad = u"%1“%2”不是数字"_s.arg(columns[i].Field->FieldName(), value(columns[i].Source));
         }
+        // A text the field cannot hold as it stands would be stored otherwise
+        // than the list has it, and found by no later import: it is told.
+        for (size_t i = 0; i < columns.size() && bad.isEmpty(); ++i) {
+            const TqxField* f = columns[i].Field;
+            const QString v = value(columns[i].Source);
+            if (columns[i].Number || v.isEmpty() || f->Kind() != TqxFieldKind::String)
+                continue;
+            if (!Gbk::CanEncode(v))
+                bad = u"%1“%2”含有 GBK 编码无法表示的字符"_s.arg(f->FieldName(), v);
+            else if (Gbk::ByteLength(v) > f->Size())
+                bad = u"%1“%2”超过 %3 字节"_s.arg(f->FieldName(), v).arg(f->Size());
+        }
         if (!bad.isEmpty()) {
             plan.Skipped.append({line, bad});
             continue;
@@ -287,14 +306,10 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
         if (!itemCode.isEmpty()) {
             if (const auto it = byCode.constFind(itemCode); it != byCode.cend())
                 found = *it;
-            else if (const auto it = uncoded.constFind(key); it != uncoded.cend())
-                found = *it;
+            else if (const auto same = uncoded.constFind(key); same != uncoded.cend())
+                found = *same;
         } else if (const auto it = byName.constFind(key); it != byName.cend()) {
             found = *it;
-        }
-        if (!found && !write && (itemCode.isEmpty() ? plannedNames.contains(key) : plannedCodes.contains(itemCode))) {
-            ++plan.Updated;
-            continue;
         }
         if (found) {
             items.GotoBookmark(*found);
@@ -303,7 +318,10 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
                 const TqxField* f = columns[i].Field;
                 const QString v = value(columns[i].Source);
                 if (columns[i].Number)
-                    same = v.isEmpty() || (!f->IsNull() && RoundMoney(f->AsFloat()) == RoundMoney(*numbers[i]));
+                    same = v.isEmpty() ||
+                           (!f->IsNull() && (f->Kind() == TqxFieldKind::Money
+                                                 ? RoundMoney(f->AsFloat()) == RoundMoney(*numbers[i])
+                                                 : f->AsFloat() == *numbers[i]));
                 else
                     same = v.isEmpty() || f->AsString().trimmed() == v;
             }
@@ -312,15 +330,9 @@ TkvImportPlan TkvPriceListImport::Run(TqxDataSet& items, bool write) const
                 continue;
             }
             ++plan.Updated;
-            if (!write)
-                continue;
             items.Edit();
         } else {
             ++plan.Added;
-            if (!write) {
-                (itemCode.isEmpty() ? plannedNames : plannedCodes).insert(itemCode.isEmpty() ? key : itemCode);
-                continue;
-            }
             items.Append();
         }
         // An empty cell leaves the item's value as it was.

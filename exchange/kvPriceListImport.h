@@ -62,7 +62,7 @@ public:
     TkvImportPlan Apply(TqxDataSet& items) const;
 
 private:
-    TkvImportPlan Run(TqxDataSet& items, bool write) const;
+    TkvImportPlan Run(TqxDataSet& items) const;
 
     const TkvPriceList& FList;
     TkvColumnMap FColumns;

@@ -1,15 +1,17 @@
 #include "kvXlsxReader.h"
 
 #include "qxErrors.h"
-#include "qxNumbers.h"
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <QFile>
 
 #include <minizip/unzip.h>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -117,9 +119,11 @@ QByteArray TkvXlsxReader::Part(const QString& path) const
             }
             out.append(buffer, n);
         }
-        if (n < 0)
-            out.clear();
-        unzCloseCurrentFile(zip);
+        const bool damaged = n < 0 || unzCloseCurrentFile(zip) != UNZ_OK; // a read error or a wrong checksum
+        if (damaged) {
+            unzClose(zip);
+            throw EKavelinErr(u"工作簿 "_s + FFileName + u" 已损坏，无法读取其中的 "_s + path + u"。"_s);
+        }
     }
     unzClose(zip);
     return out;
@@ -168,6 +172,8 @@ TkvXlsxReader::TkvXlsxReader(const QString& fileName) : FFileName(fileName)
             if (xml.isStartElement() && xml.name() == u"si"_s)
                 FShared << stringItem(xml);
         }
+        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            throw EKavelinErr(u"工作簿 "_s + fileName + u" 的文字表已损坏："_s + xml.errorString());
     }
     {
         QXmlStreamReader xml(Part(u"xl/styles.xml"_s));
@@ -201,6 +207,7 @@ std::vector<TkvXlsxReader::Cell> TkvXlsxReader::Cells(const QString& sheet) cons
     std::vector<Cell> out;
     int nextRow = 0;
     int nextColumn = 0;
+    int lastRow = -1; // the row of the last <row>, for a <row> that does not say which it is
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -208,7 +215,7 @@ std::vector<TkvXlsxReader::Cell> TkvXlsxReader::Cells(const QString& sheet) cons
         if (xml.name() == u"row"_s) {
             bool ok = false;
             const int r = xml.attributes().value(u"r"_s).toInt(&ok);
-            nextRow = ok && r > 0 ? r - 1 : nextRow;
+            nextRow = lastRow = ok && r > 0 ? r - 1 : lastRow + 1;
             nextColumn = 0;
             continue;
         }
@@ -240,7 +247,7 @@ std::vector<TkvXlsxReader::Cell> TkvXlsxReader::Cells(const QString& sheet) cons
                 hasValue = true;
             }
         }
-        nextRow = cell.Row;
+        nextRow = lastRow = cell.Row;
         nextColumn = cell.Column + 1;
         if (type == u"s"_s) {
             const int i = value.toInt();
@@ -257,7 +264,12 @@ std::vector<TkvXlsxReader::Cell> TkvXlsxReader::Cells(const QString& sheet) cons
                 const bool date = style >= 0 && size_t(style) < FDateStyles.size() && FDateStyles[size_t(style)];
                 // Serial day numbers count from 1899-12-30 (the leap day
                 // 1900 never had is already behind them).
-                cell.Text = date ? QDate(1899, 12, 30).addDays(qint64(v)).toString(Qt::ISODate) : FloatToStr(v);
+                if (date && std::fabs(v) < 3e6)
+                    cell.Text = QDate(1899, 12, 30).addDays(qint64(v)).toString(Qt::ISODate);
+                else if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
+                    cell.Text = QString::number(qint64(v)); // a long code stays whole
+                else
+                    cell.Text = QString::number(v, 'g', QLocale::FloatingPointShortest);
             } else {
                 cell.Text = value;
             }

@@ -112,6 +112,8 @@ void TForm_PriceListImport::SetColumn(int column, const QString& field)
 void TForm_PriceListImport::ColumnChanged(int)
 {
     UpdatePreview();
+    // Nothing is imported by columns whose plan is not known yet.
+    Button_Import->setEnabled(false);
     Label_Summary->setText(u"正在计算……"_s);
     FSummaryTimer->start();
 }

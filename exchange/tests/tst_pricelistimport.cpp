@@ -128,12 +128,14 @@ void TestPriceListImport::workbookCells()
         lxw_worksheet* ws = workbook_add_worksheet(book, "价格");
         lxw_format* date = workbook_add_format(book);
         format_set_num_format(date, "yyyy-mm-dd");
-        worksheet_write_string(ws, 1, 0, "名称", nullptr); // the first row left empty
+        worksheet_write_string(ws, 0, 0, "某某建材报价单", nullptr); // a title above the headers
+        worksheet_write_string(ws, 1, 0, "名称", nullptr);
         worksheet_write_string(ws, 1, 1, "单价", nullptr);
         worksheet_write_string(ws, 1, 3, "日期", nullptr);
         worksheet_write_string(ws, 2, 0, "抛光地砖", nullptr);
         worksheet_write_number(ws, 2, 1, 1230.5, nullptr);
         worksheet_write_number(ws, 2, 3, 46357, date);
+        worksheet_write_number(ws, 2, 2, 1234567890123456, nullptr); // a long code as a number
         worksheet_write_string(ws, 4, 0, "防滑地砖", nullptr);
         worksheet_write_formula_num(ws, 4, 1, "=B3/10", nullptr, 123.05);
         workbook_close(book);
@@ -142,7 +144,7 @@ void TestPriceListImport::workbookCells()
     QCOMPARE(book.SheetNames(), (QStringList{u"说明"_s, u"价格"_s}));
     const TkvPriceList list = ReadPriceList(file, u"价格"_s);
     QCOMPARE(list.Headers, (QStringList{u"名称"_s, u"单价"_s, QString(), u"日期"_s}));
-    QCOMPARE(list.Rows, (QList<QStringList>{{u"抛光地砖"_s, u"1230.5"_s, QString(), u"2026-12-01"_s},
+    QCOMPARE(list.Rows, (QList<QStringList>{{u"抛光地砖"_s, u"1230.5"_s, u"1234567890123456"_s, u"2026-12-01"_s},
                                            {u"防滑地砖"_s, u"123.05"_s}}));
     QCOMPARE(list.Lines, (QList<int>{3, 5}));
     QCOMPARE(ReadPriceList(file).Headers, QStringList{u"这一页不是价格"_s}); // the first sheet
@@ -181,19 +183,21 @@ void TestPriceListImport::updatesAndAdditions()
         {QString(), QString(), u"个"_s, u"3"_s, QString()},
         {QString(), u"坏价格"_s, u"个"_s, u"面议"_s, QString()},
         {u"B02"_s, u"编码新品"_s, QString(), QString(), QString()},            // added, no price
+        {u"C-2026-000000000000001"_s, u"长编码"_s, u"个"_s, u"1"_s, QString()}, // a code the field cannot hold
     };
-    list.Lines = {2, 3, 4, 5, 6, 7, 8, 9};
+    list.Lines = {2, 3, 4, 5, 6, 7, 8, 9, 10};
     TqxDataSet items;
     fillItems(items);
     const TkvPriceListImport import(list, GuessColumns(list.Headers, kFields));
 
     const TkvImportPlan plan = import.Plan(items);
-    QCOMPARE(plan.Summary(), u"新增 2 条，更新 4 条，未变 0 条，跳过 2 条"_s);
+    QCOMPARE(plan.Summary(), u"新增 2 条，更新 4 条，未变 0 条，跳过 3 条"_s);
     QCOMPARE(items.RecordCount(), 3); // a plan writes nothing
-    QCOMPARE(plan.Skipped.size(), 2);
+    QCOMPARE(plan.Skipped.size(), 3);
     QCOMPARE(plan.Skipped[0].Line, 7);
     QCOMPARE(plan.Skipped[0].Reason, u"没有项目名称"_s);
     QCOMPARE(plan.Skipped[1].Reason, u"单价“面议”不是数字"_s);
+    QCOMPARE(plan.Skipped[2].Reason, u"项目编码“C-2026-000000000000001”超过 20 字节"_s);
 
     const TkvImportPlan done = import.Apply(items);
     QCOMPARE(done.Summary(), plan.Summary());
@@ -202,8 +206,8 @@ void TestPriceListImport::updatesAndAdditions()
                                             u"C09|材料|防滑地砖|块|6.5|"_s,
                                             u"||新品瓷砖|块|46|600x600"_s,
                                             u"B02||编码新品|||"_s}));
-    // Again: only the row the list itself contradicts (45, then 46) would change anything.
-    QCOMPARE(import.Plan(items).Summary(), u"新增 0 条，更新 1 条，未变 5 条，跳过 2 条"_s);
+    // Again: only the item the list itself contradicts (45, then 46) changes, twice.
+    QCOMPARE(import.Plan(items).Summary(), u"新增 0 条，更新 2 条，未变 4 条，跳过 3 条"_s);
 
     TkvColumnMap noName = GuessColumns(list.Headers, kFields);
     MapColumn(noName, u"名称="_s, list.Headers, kFields);

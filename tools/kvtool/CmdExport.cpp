@@ -69,9 +69,10 @@ int RunExport(const QStringList& args)
         }
         if (!PasswordAccepted(project.KVFile_Main, fileName, password))
             return Failed;
+        // Reading computed the fees; a formula that failed leaves its message
+        // in the fee table, and the export says so instead of refusing.
         if (viewGiven)
             project.SetView(view);
-        project.ComputeFees();
         const TkvBudgetExport out(project, [&](const QString& name) {
             return installed ? config.GetVariantValue(name) : QVariant();
         });
