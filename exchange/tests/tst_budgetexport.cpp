@@ -218,6 +218,16 @@ void TestBudgetExport::csvText()
     QVERIFY(rows.contains(QStringList{QString(), QString(), u"工程直接费"_s, QString(), QString(), QString(),
                                       u"169424.2"_s}));
     QVERIFY(rows.contains(QStringList{u"2"_s, u"税费"_s, u"[1]*0.17"_s, u"28802.11"_s, QString()}));
+
+    // A text a spreadsheet would take for a formula stays text.
+    TkvBudgetExport marked(FDoc);
+    marked.Rows[1].Name = u"-拆除旧墙"_s;
+    marked.Rows[1].Remark = u"=HYPERLINK(\"x\")"_s;
+    marked.WriteCsv(file);
+    const QStringList line = readCsv(file).value(2);
+    QCOMPARE(line.value(2), u"'-拆除旧墙"_s);
+    QCOMPARE(line.value(7), u"'=HYPERLINK(\"x\")"_s);
+    QCOMPARE(line.value(6), u"1166"_s); // numbers as they are
 }
 
 QTEST_GUILESS_MAIN(TestBudgetExport)

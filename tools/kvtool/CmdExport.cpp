@@ -9,7 +9,6 @@
 #include "kvBudgetExport.h"
 #include "kvProject.h"
 #include "qxErrors.h"
-#include "qxFileSystem.h"
 
 #include <QCoreApplication>
 
@@ -58,16 +57,8 @@ int RunExport(const QStringList& args)
     TAppGlobalInfo config;
     const bool installed = ReadInstallation(folder, config);
     try {
-        if (!FileSystem::FileExists(fileName)) {
-            Err(u"工程文件 "_s + fileName + u" 不存在。"_s);
-            return Failed;
-        }
         kvProject project;
-        if (!project.ReadFromFile(fileName)) {
-            Err(u"文件 "_s + fileName + u" 是空文件，不是工程或模板文件。"_s);
-            return Failed;
-        }
-        if (!PasswordAccepted(project.KVFile_Main, fileName, password))
+        if (!OpenProject(project, fileName, password))
             return Failed;
         // Reading computed the fees; a formula that failed leaves its message
         // in the fee table, and the export says so instead of refusing.

@@ -72,16 +72,8 @@ int RunReport(const QStringList& args)
         return Failed;
     }
     try {
-        if (!FileSystem::FileExists(fileName)) {
-            Err(u"工程文件 "_s + fileName + u" 不存在。"_s);
-            return Failed;
-        }
         kvProject project;
-        if (!project.ReadFromFile(fileName)) {
-            Err(u"文件 "_s + fileName + u" 是空文件，不是工程或模板文件。"_s);
-            return Failed;
-        }
-        if (!PasswordAccepted(project.KVFile_Main, fileName, password))
+        if (!OpenProject(project, fileName, password))
             return Failed;
         if (view == kvProject::ViewPlace || view == kvProject::ViewKind)
             project.SetView(view);

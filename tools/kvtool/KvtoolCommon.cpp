@@ -2,6 +2,7 @@
 
 #include "AppClasses.h"
 #include "KavelinFiles.h"
+#include "kvProject.h"
 #include "qxFileSystem.h"
 #include "qxIniFile.h"
 #include "qxField.h"
@@ -69,6 +70,19 @@ int UsageError(const QString& usage)
 {
     Err(u"用法："_s + usage);
     return Usage;
+}
+
+bool OpenProject(kvProject& project, const QString& fileName, const QString& password)
+{
+    if (!FileSystem::FileExists(fileName)) {
+        Err(u"工程文件 "_s + fileName + u" 不存在。"_s);
+        return false;
+    }
+    if (!project.ReadFromFile(fileName)) {
+        Err(u"文件 "_s + fileName + u" 是空文件，不是工程或模板文件。"_s);
+        return false;
+    }
+    return PasswordAccepted(project.KVFile_Main, fileName, password);
 }
 
 // The installation's App file and company values, read without touching

@@ -6,6 +6,7 @@
 
 class TAppGlobalInfo;
 class TKVFile;
+class kvProject;
 class TqxField;
 
 namespace Kvtool {
@@ -23,6 +24,11 @@ QString FieldText(const TqxField* field);
 // What a protected project or template holds is shown only for its
 // password, as the program asks for it; false after saying so.
 bool PasswordAccepted(const TKVFile& file, const QString& fileName, const QString& password);
+
+// Reads a project or template for a subcommand: false after saying why
+// (no such file, an empty file, a wrong or missing password); a damaged
+// file raises.
+bool OpenProject(kvProject& project, const QString& fileName, const QString& password);
 
 // The App file and company values of the installation in folder, read
 // without touching them; false when the folder holds no App file.
